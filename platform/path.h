@@ -1,0 +1,33 @@
+// Windows file names on a POSIX file system.
+//
+// The library and its host speak of files in Windows form (C:\data\01.tmp,
+// with backslashes, sometimes doubled). On POSIX a name is mapped thus:
+// - backslash and slash are both separators, and a run of separators counts
+//   as one;
+// - a drive letter X: at the start stands for the folder named by the
+//   environment variable VEKTOMA_DRIVE_X (the host sets it for --drive);
+//   a drive without such a folder cannot be reached;
+// - any other name (/tmp/x, relative names) is used as it stands;
+// - the text is encoded as UTF-8.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vt::platform {
+
+// The POSIX path for a Windows-form name, or nothing when the name names a
+// drive that has no folder.
+std::optional<std::string> nativePath(std::wstring_view name);
+
+// UTF-8 encoding of wide text; code points that are not valid become '?'.
+std::string toUtf8(std::wstring_view text);
+// Wide text from UTF-8; bytes that do not form valid UTF-8 are taken as
+// single characters U+0080..U+00FF.
+std::wstring fromUtf8(std::string_view text);
+
+// The environment variable that names the folder of drive |letter|.
+std::string driveVariable(char letter);
+
+}  // namespace vt::platform

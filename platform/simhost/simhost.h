@@ -1,0 +1,152 @@
+// The simulated CAD host: the process that loads the plug-in on machines
+// without the real host. It implements the sds_ functions of host/sds.h, the
+// runtime's dynamic linker, and (on POSIX) the Windows registry and module
+// file name calls, over a small Lisp of its own.
+//
+// Tests and the `vektoma` command drive it through Host::instance(). It keeps
+// a transcript of every request the plug-in makes, counts the result buffers
+// that are alive, and lets a test inject the faults the plug-in must survive.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/sds.h"
+#include "platform/simhost/lisp_value.h"
+#include "platform/simhost/registry.h"
+
+namespace vt::sim {
+
+// One request the plug-in made of the host, in the order made.
+struct Event {
+    enum class Kind {
+        Defun,       // name: Lisp name, detail: code
+        GetFuncode,  // detail: the code answered
+        GetArgs,     // detail: printed argument list, or nil
+        PutSym,      // name: symbol, detail: printed value
+        GetSym,      // name: symbol, detail: printed value answered, or nil
+        Command,     // detail: the expression text (or printed items)
+        GetVar,      // name: variable, detail: printed value answered
+        SetVar,      // name: variable, detail: printed value written
+        Invoke,      // detail: printed list handed over
+        Alert,       // detail: text
+        Printf,      // detail: text
+        Fail,        // detail: text
+        RetList,     // detail: printed value
+        RetVoid,
+        LinkerLoad,  // name: module file name, detail: the flag, 1 or 0
+    };
+    Kind kind;
+    std::wstring name;
+    std::wstring detail;
+    int status = RTNORM;  // what the host answered
+
+    // "<kind> <name> <detail>", empty parts left out, e.g.
+    // "putsym GENV \"C:\\\\Apps\"", "command (load \"x.des\")", "retvoid".
+    std::wstring str() const;
+};
+
+// Faults a test can inject. Names compare case-insensitively.
+struct Faults {
+    // sds_defun answers 0 from its n-th call on (counting from 1); 0: never.
+    int defunFailsFrom = 0;
+    // sds_putsym answers RTERROR for these symbols and leaves them unchanged.
+    std::set<std::wstring> refusePutsym;
+    // sds_getsym for these symbols answers RTERROR (no value) when mapped to
+    // null, or RTNORM with the given value instead of the symbol's own.
+    std::map<std::wstring, ValuePtr> getsymAnswers;
+    std::set<std::wstring> getsymFails;
+    // sds_getvar answers RTERROR and leaves the buffer untouched.
+    bool getvarFails = false;
+    // sds_command answers this status without evaluating, for every command
+    // whose text contains the key (first matching key wins) ...
+    std::map<std::wstring, int> commandStatus;
+    // ... or for every command.
+    std::optional<int> everyCommandStatus;
+    // sds_invoke answers RTERROR without calling anything.
+    bool invokeFails = false;
+    // The dynamic linker gives back an empty module reference.
+    bool linkerFails = false;
+    // Arguments of the "call in progress" during the load request (3).
+    ValuePtr argsDuringLoad;
+    // sds_buildlist answers null from its n-th call on (counting from 1).
+    int buildlistFailsFrom = 0;
+};
+
+class Host {
+public:
+    using EntryPoint = int (*)(int request);
+    using Sink = std::function<void(std::wstring_view)>;
+
+    static Host& instance();
+
+    // Back to a fresh host: no symbols but PI, CMDECHO 1, no module, no
+    // faults, an empty transcript and command line. The registry is kept.
+    void reset();
+
+    // The plug-in's acrxEntryPoint. Lisp calls of the functions it defines
+    // become request 5 with the function's code as the call in progress.
+    void attachModule(EntryPoint entry);
+    // Sends the load request (3) to the attached module.
+    int sendLoadRequest();
+
+    // Reads and evaluates every form of |source|; the value of the last.
+    struct EvalResult {
+        bool ok = true;
+        ValuePtr value;          // null when the last form gave no value
+        bool noValue = false;    // the last form was a call that ended in sds_retvoid
+        std::wstring error;      // when !ok
+    };
+    EvalResult eval(std::wstring_view source);
+    // Calls a Lisp function (built-in, defun'd or the module's) by name.
+    EvalResult call(std::wstring_view name, const std::vector<ValuePtr>& args);
+
+    // Symbols (case-insensitive names). Null when unset.
+    ValuePtr symbol(std::wstring_view name) const;
+    void setSymbol(std::wstring_view name, ValuePtr value);
+    // The printed form of a symbol's value, or nothing when unset.
+    std::optional<std::wstring> printedSymbol(std::wstring_view name) const;
+
+    // System variables.
+    ValuePtr sysvar(std::wstring_view name) const;
+    void setSysvar(std::wstring_view name, ValuePtr value);
+    // Names the module defined with sds_defun, with their codes.
+    const std::map<std::wstring, int>& moduleFunctions() const;
+
+    std::vector<Event>& transcript();
+    // The events of one kind, in order.
+    std::vector<Event> events(Event::Kind kind) const;
+    Faults& faults();
+    // Result buffers handed out and not yet released.
+    long liveBuffers() const;
+
+    // Where command-line text (sds_printf, princ, print) goes; by default it
+    // is kept and readable through commandLine(). Alerts and failures go to
+    // their own sinks, by default kept as lines.
+    void setOutput(Sink commandLine, Sink alert, Sink fail);
+    const std::wstring& commandLine() const;
+    const std::vector<std::wstring>& alerts() const;
+    const std::vector<std::wstring>& failures() const;
+
+    // Module files the dynamic linker handed out that are still referenced.
+    int linkedModuleRefs() const;
+
+    Registry& registry();
+
+    // Internal: the state behind the sds_ functions.
+    struct State;
+    State& state();
+
+private:
+    Host();
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace vt::sim
