@@ -1,0 +1,136 @@
+// The module shell: the runtime's queries, the module object's lifecycle,
+// the load request and the dispatch of Lisp calls.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "module/exports.h"
+#include "module/module.h"
+#include "platform/simhost/simhost.h"
+#include "startup/startup.h"
+
+namespace {
+
+using vt::sim::Event;
+using vt::sim::Host;
+
+class ModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host().reset();
+        vt::moduleFlags() = {};
+        host().attachModule(&acrxEntryPoint);
+    }
+    void TearDown() override { EXPECT_EQ(host().liveBuffers(), 0); }
+    static Host& host() { return Host::instance(); }
+
+    std::vector<std::wstring> kinds() const {
+        std::vector<std::wstring> out;
+        for (const Event& e : Host::instance().transcript()) {
+            std::wstring s = e.str();
+            out.push_back(s.substr(0, s.find(L' ')));
+        }
+        return out;
+    }
+};
+
+TEST_F(ModuleTest, ReportsApiVersion) {
+    int v[4] = {-1, -1, -1, -1};
+    odrxGetAPIVersion(v[0], v[1], v[2], v[3]);
+    EXPECT_EQ((std::vector<int>(v, v + 4)), (std::vector<int>{2, 6, 1, 0}));
+}
+
+TEST_F(ModuleTest, ModuleObjectIsASingletonUntilDeleted) {
+    auto* marker = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x1234));
+    HINSTANCE handle = marker;
+    OdRxModule* first = odrxCreateModuleObject(handle);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(handle, nullptr);
+    EXPECT_EQ(first->sysData(), marker);
+    EXPECT_EQ(first->numRefs(), 0);
+
+    HINSTANCE other = marker;
+    EXPECT_EQ(odrxCreateModuleObject(other), first);
+    EXPECT_EQ(other, marker) << "a second call leaves its argument alone";
+
+    // The count may run to zero and below; the object stays alive.
+    first->addRef();
+    first->release();
+    first->release();
+    first->release();
+    EXPECT_EQ(first->numRefs(), -2);
+    EXPECT_EQ(first->sysData(), marker);
+
+    first->deleteModule();
+    HINSTANCE again = marker;
+    OdRxModule* second = odrxCreateModuleObject(again);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->numRefs(), 0);
+    EXPECT_EQ(again, nullptr);
+    second->deleteModule();
+}
+
+TEST_F(ModuleTest, ModuleNameIsTheFileOfTheInstance) {
+    HINSTANCE none = nullptr;  // the process's own file
+    OdRxModule* module = odrxCreateModuleObject(none);
+    ASSERT_NE(module, nullptr);
+    std::wstring name(module->moduleName().view());
+    EXPECT_NE(name.find(L"vt_module_tests"), std::wstring::npos) << std::string(name.begin(), name.end());
+    module->deleteModule();
+}
+
+TEST_F(ModuleTest, OtherRequestsDoNothing) {
+    for (int request : {0, 1, 2, 4, 6, -1}) {
+        EXPECT_EQ(acrxEntryPoint(request), 0);
+    }
+    EXPECT_TRUE(host().transcript().empty());
+}
+
+TEST_F(ModuleTest, LoadRequestDefinesTheFourFunctionsInCodeOrder) {
+    EXPECT_EQ(host().sendLoadRequest(), 0);
+    std::vector<std::wstring> defuns;
+    for (const Event& e : host().events(Event::Kind::Defun)) defuns.push_back(e.str());
+    EXPECT_EQ(defuns, (std::vector<std::wstring>{L"defun mo_sumsort 0", L"defun GetVTModules 1",
+                                                 L"defun loadVtMenu 2", L"defun sw 3"}));
+}
+
+TEST_F(ModuleTest, FailedDefunStopsDefiningButStartUpStillRuns) {
+    host().faults().defunFailsFrom = 2;
+    host().sendLoadRequest();
+    const auto& defined = host().moduleFunctions();
+    EXPECT_EQ(defined.size(), 1u);
+    EXPECT_EQ(host().events(Event::Kind::Defun).size(), 2u) << "stops at the first refusal";
+    // The load-time start-up asks for its arguments after the definitions.
+    std::vector<std::wstring> k = kinds();
+    ASSERT_GE(k.size(), 3u);
+    EXPECT_EQ(k[2], L"getargs");
+}
+
+TEST_F(ModuleTest, UnknownFunctionCodeFailsWithoutCallingAHandler) {
+    for (short code : {short{4}, short{-1}}) {
+        host().reset();
+        host().attachModule(&acrxEntryPoint);
+        ASSERT_NE(sds_defun(L"stray", code), 0);
+        host().transcript().clear();
+        auto result = host().eval(L"(stray 1)");
+        EXPECT_TRUE(result.ok);
+        std::vector<std::wstring> lines;
+        for (const Event& e : host().transcript()) lines.push_back(e.str());
+        ASSERT_EQ(host().events(Event::Kind::Fail).size(), 1u) << "code " << code;
+        EXPECT_EQ(host().events(Event::Kind::Fail)[0].detail, L"Invalid function code.");
+        EXPECT_TRUE(host().events(Event::Kind::GetArgs).empty()) << "no argument list is fetched";
+        EXPECT_TRUE(host().alerts().empty());
+    }
+}
+
+TEST_F(ModuleTest, HandlerErrorDoesNotReachTheHost) {
+    host().sendLoadRequest();
+    host().transcript().clear();
+    // sw refuses arguments with RTERROR; the entry point still answers 0.
+    auto result = host().eval(L"(sw 1)");
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(host().alerts(), (std::vector<std::wstring>{L"Chybn\u00e9 vstupn\u00ed parametry: gprk"}));
+}
+
+}  // namespace
