@@ -9,50 +9,58 @@
 #include <vector>
 
 #include "host/sds.h"
+#include "platform/simhost/api.h"
 
 namespace vt::sim {
 
 struct Value;
 using ValuePtr = std::shared_ptr<const Value>;
 
-struct Value {
+struct VT_SIM_API Value {
     enum class Kind { Nil, T, Int, Real, Str, Sym, List, Function, External };
     Kind kind = Kind::Nil;
-    std::int32_t integer = 0;       // Int; External: the module's function code
-    double real = 0.0;              // Real
-    std::wstring text;              // Str: the text; Sym, Function, External: the name
-    std::vector<ValuePtr> items;    // List: the elements; Function: params, locals, body
-    std::size_t paramCount = 0;     // Function: items[0..paramCount) are the parameters
-    std::size_t localCount = 0;     // Function: then the locals, then the body forms
+    std::int32_t integer = 0;     // Int; External: the module's function code
+    double real = 0.0;            // Real
+    std::wstring text;            // Str: the text; Sym, Function, External: the name
+    std::vector<ValuePtr> items;  // List: the elements; Function: params, locals, body
+    std::size_t paramCount = 0;   // Function: items[0..paramCount) are the parameters
+    std::size_t localCount = 0;   // Function: then the locals, then the body forms
 };
 
-ValuePtr nil();
-ValuePtr t();
-ValuePtr integer(std::int32_t v);
-ValuePtr real(double v);
-ValuePtr string(std::wstring_view v);
-ValuePtr symbol(std::wstring_view name);
-ValuePtr list(std::vector<ValuePtr> items);
-bool isNil(const ValuePtr& v);
+VT_SIM_API ValuePtr nil();
+VT_SIM_API ValuePtr t();
+VT_SIM_API ValuePtr integer(std::int32_t v);
+VT_SIM_API ValuePtr real(double v);
+VT_SIM_API ValuePtr string(std::wstring_view v);
+VT_SIM_API ValuePtr symbol(std::wstring_view name);
+VT_SIM_API ValuePtr list(std::vector<ValuePtr> items);
+VT_SIM_API bool isNil(const ValuePtr& v);
 
 // The Lisp print form (prin1): integers in decimal; reals in the shortest
 // form that reads back as the same double, always with a point or an
 // exponent; strings quoted with \" and \\ escaped; lists in parentheses with
 // single spaces; nil as nil.
-std::wstring print(const ValuePtr& v);
+VT_SIM_API std::wstring print(const ValuePtr& v);
 
 // One value as result buffers: a short integer is RTSHORT, others RTLONG;
 // a list is RTLB .. RTLE; nil is RTNIL, T is RTT, a symbol RTSTR of its name.
 // The buffers are counted as live until sds_relrb frees them.
-sds_resbuf* toResbuf(const ValuePtr& v);
+VT_SIM_API sds_resbuf* toResbuf(const ValuePtr& v);
 // A sequence of values as one chain (for argument lists).
-sds_resbuf* toResbufChain(const std::vector<ValuePtr>& values);
+VT_SIM_API sds_resbuf* toResbufChain(const std::vector<ValuePtr>& values);
 // The values of a chain, top level first; nested RTLB .. RTLE become lists.
 // False when the chain is malformed (an RTLE without RTLB, an unknown code).
-bool fromResbuf(const sds_resbuf* chain, std::vector<ValuePtr>* values);
+VT_SIM_API bool fromResbuf(const sds_resbuf* chain, std::vector<ValuePtr>* values);
 // Frees a chain built here or by sds_buildlist.
-void freeChain(sds_resbuf* chain);
+VT_SIM_API void freeChain(sds_resbuf* chain);
 // Buffers allocated and not yet freed.
-long liveResbufs();
+VT_SIM_API long liveResbufs();
+// Releases of buffers that were not alive (freed twice, or never handed out
+// by the host). They are ignored, and counted here.
+VT_SIM_API long strayReleases();
+
+// The text princ writes: strings without quotes or escapes, everything else
+// in print form.
+VT_SIM_API std::wstring display(const ValuePtr& v);
 
 }  // namespace vt::sim

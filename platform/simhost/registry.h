@@ -2,18 +2,26 @@
 // RegOpenKeyExW, RegQueryValueExW and RegCloseKey (platform/win32/win32.h).
 // Key paths are written from the root, e.g.
 // "HKEY_LOCAL_MACHINE\\Software\\Vektoma\\Bricscad_v10\\Vektoma", and compare
-// case-insensitively, as value names do.
+// case-insensitively, as value names do; a run of backslashes counts as one
+// and HKLM stands for HKEY_LOCAL_MACHINE. Setting a value creates its key,
+// creating a key creates its parents, removing one removes its subkeys.
+//
+// Sizes are counted in bytes, sizeof(wchar_t) per character: a string of n
+// characters stored with its terminator takes (n + 1) * sizeof(wchar_t).
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/simhost/api.h"
+
 namespace vt::sim {
 
-class Registry {
-public:
+class VT_SIM_API Registry {
+  public:
     void clear();
     void createKey(std::wstring_view keyPath);
     void removeKey(std::wstring_view keyPath);
@@ -29,11 +37,28 @@ public:
     };
     bool hasKey(std::wstring_view keyPath) const;
     const Stored* find(std::wstring_view keyPath, std::wstring_view name) const;
+
+    // Handles of open keys, as RegOpenKeyExW gives them out: a new handle
+    // for an existing key (0 when there is none), the key path behind a
+    // handle (null for an unknown one), and closing (false when unknown).
+    std::uintptr_t openHandle(std::wstring_view keyPath);
+    const std::wstring* handlePath(std::uintptr_t handle) const;
+    bool closeHandle(std::uintptr_t handle);
+    // Handles opened and not yet closed.
+    int openKeys() const;
+
+  private:
+    struct Key {
+        std::map<std::wstring, Stored> values;  // by folded name
+    };
+    std::map<std::wstring, Key> keys_;  // by normalised path
+    std::map<std::uintptr_t, std::wstring> handles_;
+    std::uintptr_t nextHandle_ = 0x1000;
 };
 
 // One value line of a registry export file.
-struct RegEntry {
-    std::wstring key;    // as written between the brackets
+struct VT_SIM_API RegEntry {
+    std::wstring key;  // as written between the brackets
     std::wstring name;
     std::wstring value;  // string values only
 };
@@ -43,6 +68,7 @@ struct RegEntry {
 // [KEY], string values "Name"="Value" with \\ and \" escapes, comments ';'.
 // Lines of other value types are skipped. False, with a message, when the
 // text is not such a file.
-bool parseRegFile(std::string_view bytes, std::vector<RegEntry>* entries, std::wstring* error);
+VT_SIM_API bool parseRegFile(std::string_view bytes, std::vector<RegEntry>* entries,
+                             std::wstring* error);
 
 }  // namespace vt::sim

@@ -19,13 +19,14 @@
 #include <vector>
 
 #include "host/sds.h"
+#include "platform/simhost/api.h"
 #include "platform/simhost/lisp_value.h"
 #include "platform/simhost/registry.h"
 
 namespace vt::sim {
 
 // One request the plug-in made of the host, in the order made.
-struct Event {
+struct VT_SIM_API Event {
     enum class Kind {
         Defun,       // name: Lisp name, detail: code
         GetFuncode,  // detail: the code answered
@@ -54,7 +55,7 @@ struct Event {
 };
 
 // Faults a test can inject. Names compare case-insensitively.
-struct Faults {
+struct VT_SIM_API Faults {
     // sds_defun answers 0 from its n-th call on (counting from 1); 0: never.
     int defunFailsFrom = 0;
     // sds_putsym answers RTERROR for these symbols and leaves them unchanged.
@@ -80,8 +81,8 @@ struct Faults {
     int buildlistFailsFrom = 0;
 };
 
-class Host {
-public:
+class VT_SIM_API Host {
+  public:
     using EntryPoint = int (*)(int request);
     using Sink = std::function<void(std::wstring_view)>;
 
@@ -100,9 +101,9 @@ public:
     // Reads and evaluates every form of |source|; the value of the last.
     struct EvalResult {
         bool ok = true;
-        ValuePtr value;          // null when the last form gave no value
-        bool noValue = false;    // the last form was a call that ended in sds_retvoid
-        std::wstring error;      // when !ok
+        ValuePtr value;        // null when the last form gave no value
+        bool noValue = false;  // the last form was a call that ended in sds_retvoid
+        std::wstring error;    // when !ok
     };
     EvalResult eval(std::wstring_view source);
     // Calls a Lisp function (built-in, defun'd or the module's) by name.
@@ -126,6 +127,9 @@ public:
     Faults& faults();
     // Result buffers handed out and not yet released.
     long liveBuffers() const;
+    // Releases of buffers that were not alive (a second release, or a list
+    // the host never handed out); they are ignored.
+    long strayReleases() const;
 
     // Where command-line text (sds_printf, princ, print) goes; by default it
     // is kept and readable through commandLine(). Alerts and failures go to
@@ -144,7 +148,7 @@ public:
     struct State;
     State& state();
 
-private:
+  private:
     Host();
     std::unique_ptr<State> state_;
 };

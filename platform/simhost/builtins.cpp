@@ -1,0 +1,217 @@
+// The host Lisp's built-in functions.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "platform/path.h"
+#include "platform/simhost/internal.h"
+
+namespace vt::sim {
+namespace {
+
+using State = Host::State;
+using Args = std::vector<ValuePtr>;
+using Builtin = ValuePtr (*)(State&, const Args&);
+
+void arity(const Args& args, std::size_t least, std::size_t most) {
+    if (args.size() < least) lispError(L"too few arguments");
+    if (args.size() > most) lispError(L"too many arguments");
+}
+
+[[noreturn]] void badType(const wchar_t* what, const ValuePtr& v) {
+    lispError(std::wstring(L"bad argument type: ") + what + L" " + print(v));
+}
+
+const std::wstring& text(const ValuePtr& v) {
+    if (v->kind != Value::Kind::Str) badType(L"stringp", v);
+    return v->text;
+}
+
+bool isNumber(const ValuePtr& v) {
+    return v->kind == Value::Kind::Int || v->kind == Value::Kind::Real;
+}
+
+double number(const ValuePtr& v) {
+    if (!isNumber(v)) badType(L"numberp:", v);
+    return v->kind == Value::Kind::Int ? v->integer : v->real;
+}
+
+const std::vector<ValuePtr>& items(const ValuePtr& v) {
+    static const std::vector<ValuePtr> none;
+    if (isNil(v)) return none;
+    if (v->kind != Value::Kind::List) badType(L"listp", v);
+    return v->items;
+}
+
+ValuePtr fnList(State&, const Args& args) { return list(args); }
+
+ValuePtr fnStrcat(State&, const Args& args) {
+    std::wstring out;
+    for (const ValuePtr& a : args) out += text(a);
+    return string(out);
+}
+
+ValuePtr fnPrinc(State& state, const Args& args) {
+    arity(args, 0, 1);
+    if (args.empty()) return voidValue();
+    state.write(display(args[0]));
+    return args[0];
+}
+
+ValuePtr fnPrin1(State& state, const Args& args) {
+    arity(args, 0, 1);
+    if (args.empty()) return voidValue();
+    state.write(print(args[0]));
+    return args[0];
+}
+
+ValuePtr fnPrint(State& state, const Args& args) {
+    arity(args, 0, 1);
+    if (args.empty()) return voidValue();
+    state.write(L"\n" + print(args[0]) + L" ");
+    return args[0];
+}
+
+ValuePtr fnType(State&, const Args& args) {
+    arity(args, 1, 1);
+    if (isNil(args[0])) return nil();
+    switch (args[0]->kind) {
+        case Value::Kind::Int:
+            return symbol(L"INT");
+        case Value::Kind::Real:
+            return symbol(L"REAL");
+        case Value::Kind::Str:
+            return symbol(L"STR");
+        case Value::Kind::List:
+            return symbol(L"LIST");
+        case Value::Kind::Function:
+            return symbol(L"USUBR");
+        case Value::Kind::External:
+            return symbol(L"EXRXSUBR");
+        default:
+            return symbol(L"SYM");
+    }
+}
+
+ValuePtr fnLoad(State& state, const Args& args) {
+    arity(args, 1, 2);
+    const std::wstring& name = text(args[0]);
+    try {
+        return loadFile(state, name);
+    } catch (const LispError&) {
+        if (args.size() == 2) return args[1];
+        throw;
+    }
+}
+
+ValuePtr fnSetvar(State& state, const Args& args) {
+    arity(args, 2, 2);
+    auto it = state.sysvars.find(fold(text(args[0])));
+    if (it == state.sysvars.end())
+        lispError(L"AutoCAD variable setting rejected: " + print(args[0]));
+    if (it->second->kind == Value::Kind::Int && args[1]->kind != Value::Kind::Int)
+        badType(L"fixnump:", args[1]);
+    it->second = args[1];
+    return args[1];
+}
+
+ValuePtr fnGetvar(State& state, const Args& args) {
+    arity(args, 1, 1);
+    auto it = state.sysvars.find(fold(text(args[0])));
+    return it == state.sysvars.end() ? nil() : it->second;
+}
+
+ValuePtr fnCar(State&, const Args& args) {
+    arity(args, 1, 1);
+    const auto& all = items(args[0]);
+    return all.empty() ? nil() : all.front();
+}
+
+ValuePtr fnCdr(State&, const Args& args) {
+    arity(args, 1, 1);
+    const auto& all = items(args[0]);
+    return all.size() < 2 ? nil() : list(std::vector<ValuePtr>(all.begin() + 1, all.end()));
+}
+
+ValuePtr fnNth(State&, const Args& args) {
+    arity(args, 2, 2);
+    if (args[0]->kind != Value::Kind::Int) badType(L"fixnump:", args[0]);
+    const auto& all = items(args[1]);
+    std::int32_t n = args[0]->integer;
+    return n < 0 || static_cast<std::size_t>(n) >= all.size() ? nil()
+                                                              : all[static_cast<std::size_t>(n)];
+}
+
+ValuePtr fnLength(State&, const Args& args) {
+    arity(args, 1, 1);
+    return integer(static_cast<std::int32_t>(items(args[0]).size()));
+}
+
+bool equalAtoms(const ValuePtr& a, const ValuePtr& b) {
+    if (isNumber(a) && isNumber(b)) return number(a) == number(b);
+    if (a->kind == Value::Kind::Str && b->kind == Value::Kind::Str) return a->text == b->text;
+    badType(isNumber(a) ? L"numberp:" : L"stringp", isNumber(a) ? b : a);
+}
+
+ValuePtr fnEqual(State&, const Args& args) {
+    arity(args, 1, args.size());
+    for (std::size_t i = 1; i < args.size(); ++i)
+        if (!equalAtoms(args[0], args[i])) return nil();
+    return t();
+}
+
+ValuePtr fnPlus(State&, const Args& args) {
+    bool isReal = false;
+    std::int32_t whole = 0;
+    double sum = 0.0;
+    for (const ValuePtr& a : args) {
+        if (!isNumber(a)) badType(L"numberp:", a);
+        if (a->kind == Value::Kind::Real && !isReal) {
+            isReal = true;
+            sum = whole;
+        }
+        if (isReal)
+            sum += number(a);
+        else  // 32-bit integers wrap, as the host's do
+            whole = static_cast<std::int32_t>(static_cast<std::uint32_t>(whole) +
+                                              static_cast<std::uint32_t>(a->integer));
+    }
+    return isReal ? real(sum) : integer(whole);
+}
+
+const std::map<std::wstring, Builtin>& builtins() {
+    static const std::map<std::wstring, Builtin> table = {
+        {L"LIST", fnList},     {L"STRCAT", fnStrcat}, {L"PRINC", fnPrinc}, {L"PRIN1", fnPrin1},
+        {L"PRINT", fnPrint},   {L"TYPE", fnType},     {L"LOAD", fnLoad},   {L"SETVAR", fnSetvar},
+        {L"GETVAR", fnGetvar}, {L"CAR", fnCar},       {L"CDR", fnCdr},     {L"NTH", fnNth},
+        {L"LENGTH", fnLength}, {L"=", fnEqual},       {L"+", fnPlus},
+    };
+    return table;
+}
+
+}  // namespace
+
+bool callBuiltin(State& state, std::wstring_view name, const Args& args, ValuePtr* result) {
+    auto it = builtins().find(std::wstring(name));
+    if (it == builtins().end()) return false;
+    *result = it->second(state, args);
+    return true;
+}
+
+ValuePtr loadFile(State& state, std::wstring_view fileName) {
+    const std::wstring quoted = print(string(fileName));
+    std::optional<std::string> path = platform::nativePath(fileName);
+    std::error_code ec;
+    if (!path || !std::filesystem::is_regular_file(*path, ec)) lispError(L"LOAD failed: " + quoted);
+    std::ifstream in(*path, std::ios::binary);
+    if (!in) lispError(L"LOAD failed: " + quoted);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) lispError(L"LOAD failed: " + quoted);
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
+    ValuePtr value = nil();
+    for (const ValuePtr& form : readForms(platform::fromUtf8(bytes))) value = evaluate(state, form);
+    return value;
+}
+
+}  // namespace vt::sim

@@ -1,0 +1,217 @@
+// The simulated host process: its state, the transcript and the driving
+// interface that tests and the host command use.
+#include <numbers>
+
+#include "platform/simhost/internal.h"
+
+namespace vt::sim {
+namespace {
+
+const wchar_t* kindName(Event::Kind kind) {
+    switch (kind) {
+        case Event::Kind::Defun:
+            return L"defun";
+        case Event::Kind::GetFuncode:
+            return L"getfuncode";
+        case Event::Kind::GetArgs:
+            return L"getargs";
+        case Event::Kind::PutSym:
+            return L"putsym";
+        case Event::Kind::GetSym:
+            return L"getsym";
+        case Event::Kind::Command:
+            return L"command";
+        case Event::Kind::GetVar:
+            return L"getvar";
+        case Event::Kind::SetVar:
+            return L"setvar";
+        case Event::Kind::Invoke:
+            return L"invoke";
+        case Event::Kind::Alert:
+            return L"alert";
+        case Event::Kind::Printf:
+            return L"printf";
+        case Event::Kind::Fail:
+            return L"fail";
+        case Event::Kind::RetList:
+            return L"retlist";
+        case Event::Kind::RetVoid:
+            return L"retvoid";
+        case Event::Kind::LinkerLoad:
+            return L"linkerload";
+    }
+    return L"?";
+}
+
+template <class Body>
+Host::EvalResult guarded(Host::State& state, Body body) {
+    Host::EvalResult result;
+    const std::size_t frames = state.frames.size();
+    try {
+        ValuePtr value = body();
+        if (value && !isVoid(value)) {
+            result.value = value;
+        } else {
+            result.noValue = true;
+        }
+    } catch (const LispError& e) {
+        result.ok = false;
+        result.error = e.message;
+    } catch (const std::exception& e) {
+        result.ok = false;
+        std::string what = e.what();
+        result.error = L"host failure: " + std::wstring(what.begin(), what.end());
+    }
+    state.frames.resize(frames);
+    return result;
+}
+
+}  // namespace
+
+std::wstring fold(std::wstring_view name) {
+    std::wstring out(name);
+    for (wchar_t& c : out) {
+        if ((c >= L'a' && c <= L'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
+            c = static_cast<wchar_t>(c - 0x20);
+    }
+    return out;
+}
+
+bool sameName(std::wstring_view a, std::wstring_view b) { return fold(a) == fold(b); }
+
+std::wstring Event::str() const {
+    std::wstring out = kindName(kind);
+    if (!name.empty()) out += L" " + name;
+    if (!detail.empty()) out += L" " + detail;
+    return out;
+}
+
+void Host::State::record(Event::Kind kind, std::wstring_view name, std::wstring detail,
+                         int status) {
+    transcript.push_back(Event{kind, std::wstring(name), std::move(detail), status});
+}
+
+void Host::State::write(std::wstring_view text) {
+    commandLine += text;
+    if (commandLineSink) commandLineSink(text);
+}
+
+void Host::State::alert(std::wstring_view text) {
+    alerts.emplace_back(text);
+    if (alertSink) alertSink(text);
+}
+
+void Host::State::fail(std::wstring_view text) {
+    failures.emplace_back(text);
+    if (failSink) failSink(text);
+}
+
+Host::Host() : state_(std::make_unique<State>()) { reset(); }
+
+Host& Host::instance() {
+    static Host host;
+    return host;
+}
+
+void Host::reset() {
+    *state_ = State{};
+    state_->symbols[L"PI"] = real(std::numbers::pi);
+    state_->sysvars[L"CMDECHO"] = integer(1);
+}
+
+void Host::attachModule(EntryPoint entry) { state_->entry = entry; }
+
+int Host::sendLoadRequest() {
+    if (state_->entry == nullptr) return RTERROR;
+    Frame frame;
+    if (const ValuePtr& args = state_->faults.argsDuringLoad; args && !isNil(args)) {
+        if (args->kind == Value::Kind::List)
+            frame.args = args->items;
+        else
+            frame.args = {args};
+    }
+    state_->frames.push_back(std::move(frame));
+    const std::size_t depth = state_->frames.size();
+    int answer = state_->entry(3);
+    state_->frames.resize(depth - 1);
+    return answer;
+}
+
+Host::EvalResult Host::eval(std::wstring_view source) {
+    State& state = *state_;
+    return guarded(state, [&]() -> ValuePtr {
+        ValuePtr value;
+        for (const ValuePtr& form : readForms(source)) value = evaluate(state, form);
+        return value;
+    });
+}
+
+Host::EvalResult Host::call(std::wstring_view name, const std::vector<ValuePtr>& args) {
+    State& state = *state_;
+    return guarded(state, [&]() { return callByName(state, name, args); });
+}
+
+ValuePtr Host::symbol(std::wstring_view name) const {
+    auto it = state_->symbols.find(fold(name));
+    return it == state_->symbols.end() ? nullptr : it->second;
+}
+
+void Host::setSymbol(std::wstring_view name, ValuePtr value) {
+    if (value)
+        state_->symbols[fold(name)] = std::move(value);
+    else
+        state_->symbols.erase(fold(name));
+}
+
+std::optional<std::wstring> Host::printedSymbol(std::wstring_view name) const {
+    ValuePtr value = symbol(name);
+    if (!value) return std::nullopt;
+    return print(value);
+}
+
+ValuePtr Host::sysvar(std::wstring_view name) const {
+    auto it = state_->sysvars.find(fold(name));
+    return it == state_->sysvars.end() ? nullptr : it->second;
+}
+
+void Host::setSysvar(std::wstring_view name, ValuePtr value) {
+    if (value)
+        state_->sysvars[fold(name)] = std::move(value);
+    else
+        state_->sysvars.erase(fold(name));
+}
+
+const std::map<std::wstring, int>& Host::moduleFunctions() const { return state_->moduleFunctions; }
+
+std::vector<Event>& Host::transcript() { return state_->transcript; }
+
+std::vector<Event> Host::events(Event::Kind kind) const {
+    std::vector<Event> out;
+    for (const Event& e : state_->transcript)
+        if (e.kind == kind) out.push_back(e);
+    return out;
+}
+
+Faults& Host::faults() { return state_->faults; }
+
+long Host::liveBuffers() const { return liveResbufs(); }
+
+long Host::strayReleases() const { return vt::sim::strayReleases(); }
+
+void Host::setOutput(Sink commandLine, Sink alert, Sink fail) {
+    state_->commandLineSink = std::move(commandLine);
+    state_->alertSink = std::move(alert);
+    state_->failSink = std::move(fail);
+}
+
+const std::wstring& Host::commandLine() const { return state_->commandLine; }
+const std::vector<std::wstring>& Host::alerts() const { return state_->alerts; }
+const std::vector<std::wstring>& Host::failures() const { return state_->failures; }
+
+int Host::linkedModuleRefs() const { return linkedRefs(); }
+
+Registry& Host::registry() { return processRegistry(); }
+
+Host::State& Host::state() { return *state_; }
+
+}  // namespace vt::sim

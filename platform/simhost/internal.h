@@ -1,0 +1,79 @@
+// Inside the simulated host: the state behind the sds_ functions, the
+// result buffer allocator and the interpreter's entry points.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/simhost/simhost.h"
+
+namespace vt::sim {
+
+// A Lisp error; it never leaves the host.
+struct LispError {
+    std::wstring message;
+};
+
+// One Lisp call of a module function (or the load request) in progress.
+struct Frame {
+    int code = RTERROR;
+    std::vector<ValuePtr> args;
+    enum class Result { None, List, Void } result = Result::None;
+    ValuePtr value;
+};
+
+struct Host::State {
+    std::map<std::wstring, ValuePtr> symbols;  // by folded name
+    std::map<std::wstring, ValuePtr> sysvars;  // by folded name
+    std::map<std::wstring, int> moduleFunctions;
+    EntryPoint entry = nullptr;
+    std::vector<Event> transcript;
+    Faults faults;
+    int defunCalls = 0;
+    int buildlistCalls = 0;
+    std::vector<Frame> frames;
+    int depth = 0;
+
+    Sink commandLineSink, alertSink, failSink;
+    std::wstring commandLine;
+    std::vector<std::wstring> alerts, failures;
+
+    void record(Event::Kind kind, std::wstring_view name, std::wstring detail, int status);
+    void write(std::wstring_view text);
+    void alert(std::wstring_view text);
+    void fail(std::wstring_view text);
+};
+
+// Names compare case-insensitively: this is the form they are kept under.
+std::wstring fold(std::wstring_view name);
+bool sameName(std::wstring_view a, std::wstring_view b);
+
+// Result buffers: every one is counted from here to freeChain.
+sds_resbuf* newBuffer(int type);
+wchar_t* newText(std::wstring_view text);
+
+// The value a module call gives when it ended in sds_retvoid (and princ
+// without arguments): nil to everything, but recognisable as "no value".
+ValuePtr voidValue();
+bool isVoid(const ValuePtr& v);
+
+// The interpreter. Every function here throws LispError.
+std::vector<ValuePtr> readForms(std::wstring_view source);
+ValuePtr evaluate(Host::State& state, const ValuePtr& form);
+ValuePtr callByName(Host::State& state, std::wstring_view name, const std::vector<ValuePtr>& args);
+// A built-in function; false when there is none of that name.
+bool callBuiltin(Host::State& state, std::wstring_view name, const std::vector<ValuePtr>& args,
+                 ValuePtr* result);
+// Reads and evaluates the forms of a file named in Windows form.
+ValuePtr loadFile(Host::State& state, std::wstring_view fileName);
+
+// References to module objects the dynamic linker handed out.
+int linkedRefs();
+// The registry of the process; it outlives every reset of the host.
+Registry& processRegistry();
+
+[[noreturn]] void lispError(std::wstring message);
+
+}  // namespace vt::sim

@@ -1,0 +1,75 @@
+// The runtime's dynamic linker as the simulated process provides it. A
+// module file that exists "loads" as a small module object of the host's;
+// the references to these objects are counted so that a test can see the
+// plug-in let go of them.
+#include <filesystem>
+
+#include "platform/odrx/OdRxObject.h"
+#include "platform/path.h"
+#include "platform/simhost/internal.h"
+
+namespace vt::sim {
+namespace {
+
+int& refCount() {
+    static int refs = 0;
+    return refs;
+}
+
+class LinkedModule : public OdRxModule {
+  public:
+    explicit LinkedModule(std::wstring path) : path_(std::move(path)) {}
+
+    void addRef() override {
+        ++refs_;
+        ++refCount();
+    }
+    void release() override {
+        --refCount();
+        if (--refs_ == 0) delete this;
+    }
+    std::int32_t numRefs() const override { return refs_; }
+    void* sysData() override { return nullptr; }
+    void deleteModule() override {}
+    void initApp() override {}
+    void uninitApp() override {}
+    OdString moduleName() const override { return OdString(path_); }
+
+  private:
+    std::wstring path_;
+    std::int32_t refs_ = 0;
+};
+
+class Linker : public OdRxDynamicLinker {
+  public:
+    void addRef() override {}
+    void release() override {}
+
+    OdRxModulePtr loadModule(const OdString& fileName, bool silent) override {
+        try {
+            auto& state = Host::instance().state();
+            state.record(Event::Kind::LinkerLoad, fileName.view(), silent ? L"1" : L"0", RTNORM);
+            Event& event = state.transcript.back();
+            std::optional<std::string> path = platform::nativePath(fileName.view());
+            std::error_code ec;
+            if (state.faults.linkerFails || !path || !std::filesystem::is_regular_file(*path, ec)) {
+                event.status = RTERROR;
+                return OdRxModulePtr();
+            }
+            return OdRxModulePtr(new LinkedModule(platform::fromUtf8(*path)));
+        } catch (...) {
+            return OdRxModulePtr();
+        }
+    }
+};
+
+}  // namespace
+
+int linkedRefs() { return refCount(); }
+
+}  // namespace vt::sim
+
+OdRxDynamicLinker* odrxDynamicLinker() {
+    static vt::sim::Linker linker;
+    return &linker;
+}

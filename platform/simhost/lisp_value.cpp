@@ -1,0 +1,181 @@
+#include "platform/simhost/lisp_value.h"
+
+#include <limits>
+
+#include "platform/simhost/internal.h"
+
+namespace vt::sim {
+namespace {
+
+ValuePtr make(Value::Kind kind) {
+    auto v = std::make_shared<Value>();
+    v->kind = kind;
+    return v;
+}
+
+// Appends the buffers of |v| after |tail|; returns the new tail.
+sds_resbuf* appendValue(sds_resbuf* tail, const ValuePtr& v) {
+    auto link = [&tail](sds_resbuf* rb) {
+        tail->rbnext = rb;
+        tail = rb;
+    };
+    if (!v || isNil(v)) {
+        link(newBuffer(RTNIL));
+        return tail;
+    }
+    switch (v->kind) {
+        case Value::Kind::T:
+            link(newBuffer(RTT));
+            break;
+        case Value::Kind::Int:
+            if (v->integer >= std::numeric_limits<short>::min() &&
+                v->integer <= std::numeric_limits<short>::max()) {
+                link(newBuffer(RTSHORT));
+                tail->resval.rint = static_cast<short>(v->integer);
+            } else {
+                link(newBuffer(RTLONG));
+                tail->resval.rlong = v->integer;
+            }
+            break;
+        case Value::Kind::Real:
+            link(newBuffer(RTREAL));
+            tail->resval.rreal = v->real;
+            break;
+        case Value::Kind::List:
+            link(newBuffer(RTLB));
+            for (const ValuePtr& item : v->items) tail = appendValue(tail, item);
+            link(newBuffer(RTLE));
+            break;
+        default:  // strings, symbols and functions by their text
+            link(newBuffer(RTSTR));
+            tail->resval.rstring = newText(v->text);
+            break;
+    }
+    return tail;
+}
+
+}  // namespace
+
+ValuePtr nil() {
+    static const ValuePtr value = make(Value::Kind::Nil);
+    return value;
+}
+
+ValuePtr t() {
+    static const ValuePtr value = make(Value::Kind::T);
+    return value;
+}
+
+ValuePtr voidValue() {
+    static const ValuePtr value = make(Value::Kind::Nil);
+    return value;
+}
+
+bool isVoid(const ValuePtr& v) { return v == voidValue(); }
+
+ValuePtr integer(std::int32_t v) {
+    auto out = std::make_shared<Value>();
+    out->kind = Value::Kind::Int;
+    out->integer = v;
+    return out;
+}
+
+ValuePtr real(double v) {
+    auto out = std::make_shared<Value>();
+    out->kind = Value::Kind::Real;
+    out->real = v;
+    return out;
+}
+
+ValuePtr string(std::wstring_view v) {
+    auto out = std::make_shared<Value>();
+    out->kind = Value::Kind::Str;
+    out->text = v;
+    return out;
+}
+
+ValuePtr symbol(std::wstring_view name) {
+    auto out = std::make_shared<Value>();
+    out->kind = Value::Kind::Sym;
+    out->text = name;
+    return out;
+}
+
+ValuePtr list(std::vector<ValuePtr> items) {
+    if (items.empty()) return nil();
+    auto out = std::make_shared<Value>();
+    out->kind = Value::Kind::List;
+    out->items = std::move(items);
+    return out;
+}
+
+bool isNil(const ValuePtr& v) {
+    return !v || v->kind == Value::Kind::Nil || (v->kind == Value::Kind::List && v->items.empty());
+}
+
+sds_resbuf* toResbuf(const ValuePtr& v) {
+    sds_resbuf head{};
+    appendValue(&head, v);
+    return head.rbnext;
+}
+
+sds_resbuf* toResbufChain(const std::vector<ValuePtr>& values) {
+    sds_resbuf head{};
+    sds_resbuf* tail = &head;
+    for (const ValuePtr& v : values) tail = appendValue(tail, v);
+    return head.rbnext;
+}
+
+bool fromResbuf(const sds_resbuf* chain, std::vector<ValuePtr>* values) {
+    std::vector<std::vector<ValuePtr>> open(1);
+    for (const sds_resbuf* rb = chain; rb != nullptr; rb = rb->rbnext) {
+        std::vector<ValuePtr>& into = open.back();
+        switch (rb->restype) {
+            case RTSHORT:
+                into.push_back(integer(rb->resval.rint));
+                break;
+            case RTLONG:
+                into.push_back(integer(rb->resval.rlong));
+                break;
+            case RTREAL:
+            case RTANG:
+            case RTORINT:
+                into.push_back(real(rb->resval.rreal));
+                break;
+            case RTSTR:
+                into.push_back(string(rb->resval.rstring ? rb->resval.rstring : L""));
+                break;
+            case RTPOINT:
+            case RT3DPOINT: {
+                std::vector<ValuePtr> coords;
+                for (int i = 0; i < (rb->restype == RTPOINT ? 2 : 3); ++i)
+                    coords.push_back(real(rb->resval.rpoint[i]));
+                into.push_back(list(std::move(coords)));
+                break;
+            }
+            case RTNIL:
+                into.push_back(nil());
+                break;
+            case RTT:
+                into.push_back(t());
+                break;
+            case RTLB:
+                open.emplace_back();
+                break;
+            case RTLE: {
+                if (open.size() < 2) return false;
+                ValuePtr done = list(std::move(open.back()));
+                open.pop_back();
+                open.back().push_back(done);
+                break;
+            }
+            default:
+                return false;
+        }
+    }
+    if (open.size() != 1) return false;
+    *values = std::move(open.front());
+    return true;
+}
+
+}  // namespace vt::sim
