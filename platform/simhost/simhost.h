@@ -6,6 +6,26 @@
 // Tests and the `vektoma` command drive it through Host::instance(). It keeps
 // a transcript of every request the plug-in makes, counts the result buffers
 // that are alive, and lets a test inject the faults the plug-in must survive.
+//
+// How the host answers:
+// - sds_defun defines the name as a Lisp function of the module (RTNORM);
+//   calling it from Lisp sends request 5 with the code and the evaluated
+//   arguments as the call in progress.
+// - sds_getargs gives a new copy of the call's arguments each time; null
+//   when there are none, or outside a call.
+// - sds_retlist: a list of one item makes that item the call's value, a list
+//   of several items a list of them. After sds_retvoid the call has no value;
+//   after neither, its value is nil.
+// - sds_putsym takes exactly one item or one RTLB .. RTLE list; any other
+//   list (several items, unbalanced brackets) answers RTERROR.
+// - sds_getsym answers RTNORM with null for a symbol that is unset or nil.
+// - sds_command evaluates an RTSTR item as a Lisp expression: RTNORM, or
+//   RTERROR when it raised a Lisp error. Any other list is RTREJ.
+// - sds_invoke calls the function named by the first (RTSTR) item; RTERROR
+//   when there is no such function or it raised an error.
+// - sds_getvar and sds_setvar know the variables of sysvar(); an unknown name
+//   is RTERROR, an integer variable takes only an integer. A text variable
+//   is not handed out through a caller's buffer (RTREJ).
 #pragma once
 
 #include <cstdint>
@@ -75,7 +95,8 @@ struct VT_SIM_API Faults {
     bool invokeFails = false;
     // The dynamic linker gives back an empty module reference.
     bool linkerFails = false;
-    // Arguments of the "call in progress" during the load request (3).
+    // Arguments of the "call in progress" during the load request (3): the
+    // elements of a list, or a single value as the one argument.
     ValuePtr argsDuringLoad;
     // sds_buildlist answers null from its n-th call on (counting from 1).
     int buildlistFailsFrom = 0;

@@ -1,0 +1,97 @@
+#include "tools/options.h"
+
+namespace vt::tools {
+namespace {
+
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+bool parseOptions(const std::vector<std::string>& args, Options* options, std::string* error) {
+    Options out;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            out.files.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            out.help = true;
+            continue;
+        }
+        std::string name = arg;
+        std::string value;
+        bool hasValue = false;
+        if (std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            hasValue = true;
+        }
+        if (name != "-e" && name != "--registry" && name != "--drive" && name != "--module") {
+            *error = "unknown option: " + arg;
+            return false;
+        }
+        if (!hasValue) {
+            if (i + 1 >= args.size()) {
+                *error = "option " + name + " needs a value";
+                return false;
+            }
+            value = args[++i];
+        }
+        if (name == "-e") {
+            out.expressions.push_back(value);
+        } else if (name == "--registry") {
+            out.registryFile = value;
+        } else if (name == "--module") {
+            out.modulePath = value;
+        } else {
+            if (value.size() < 3 || !isLetter(value[0]) || value[1] != '=') {
+                *error = "--drive takes X=DIR, a drive letter and a folder: " + value;
+                return false;
+            }
+            out.drives.emplace_back(value[0], value.substr(2));
+        }
+    }
+    *options = std::move(out);
+    return true;
+}
+
+const char* helpText() {
+    return R"(Usage: vektoma [OPTION]... [FILE]...
+Loads the Vektoma plug-in into a simulated CAD host, as the host does (API
+version query, module object, load request), then evaluates Lisp.
+
+Options:
+  --registry FILE  import the installation record from a registry export
+                   (.reg, UTF-16LE with byte-order mark, or ASCII/UTF-8);
+                   without it the registry holds no installation record
+  --drive X=DIR    drive X: stands for the folder DIR (may be repeated)
+  --module PATH    the plug-in library (default: vtdrx.so beside vektoma)
+  -e EXPR          evaluate the Lisp expression EXPR and print its value
+                   (may be repeated; evaluated in order)
+  -h, --help       show this text
+
+After the -e expressions each FILE is read (UTF-8) and its forms evaluated;
+their values are not printed. With neither -e nor FILE the forms are read
+from standard input and each value is printed; a prompt is shown when the
+input is a terminal.
+
+Output (UTF-8, on standard output):
+  command-line text (sds_printf, princ, prin1, print) exactly as written;
+  an alert as one line "[alert] TEXT"; a failure report as "[fail] TEXT";
+  the value of each expression on a line of its own in print form, nothing
+  for a call that returned no value. A value, alert or failure line starts
+  on a new line when command-line text left the line open.
+
+Exit status: 0 when everything was evaluated; 1 after a Lisp error (the
+message goes to standard error, evaluation stops); 2 for a usage error or
+when the registry file or the plug-in cannot be loaded.
+)";
+}
+
+}  // namespace vt::tools

@@ -1,0 +1,28 @@
+// Loading the plug-in library the way the CAD host does: the library is
+// opened and its three entry points are looked up under their exported
+// names (the runtime's two queries under their C++ names).
+#pragma once
+
+#include <string>
+
+#include "platform/odrx/OdRxObject.h"
+#include "platform/win32/win32.h"
+
+namespace vt::tools {
+
+struct Plugin {
+    void* handle = nullptr;  // what the system loader gave; the module's HINSTANCE
+    void (*getApiVersion)(int&, int&, int&, int&) = nullptr;
+    OdRxModule* (*createModuleObject)(HINSTANCE&) = nullptr;
+    int (*entryPoint)(int) = nullptr;
+};
+
+// Opens the library file and finds its entry points. False, with a message,
+// when the file cannot be loaded or an entry point is missing (the library
+// is then closed again).
+bool loadPlugin(const std::string& path, Plugin* plugin, std::string* error);
+
+// The folder of the running executable, with a final separator.
+std::string executableFolder();
+
+}  // namespace vt::tools
