@@ -1,0 +1,203 @@
+// The Windows stand-ins of the simulated process: the registry calls with
+// their size contract, registry export files, and module file names.
+#include "platform/simhost/registry.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/path.h"
+#include "platform/simhost/simhost.h"
+#include "platform/win32/win32.h"
+
+namespace {
+
+using vt::sim::Registry;
+
+constexpr const wchar_t* kKey = L"HKEY_LOCAL_MACHINE\\Software\\Vektoma\\Bricscad_v10\\Vektoma";
+constexpr const wchar_t* kSubKey = L"Software\\Vektoma\\Bricscad_v10\\Vektoma";
+constexpr DWORD kChar = sizeof(wchar_t);
+
+class RegistryTest : public ::testing::Test {
+  protected:
+    void SetUp() override { reg().clear(); }
+    void TearDown() override {
+        EXPECT_EQ(reg().openKeys(), 0);
+        reg().clear();
+    }
+    static Registry& reg() { return vt::sim::Host::instance().registry(); }
+
+    static HKEY open(const wchar_t* subKey = kSubKey) {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, subKey, 0, KEY_QUERY_VALUE, &key),
+                  ERROR_SUCCESS);
+        return key;
+    }
+};
+
+TEST_F(RegistryTest, SizeIsStatedInBytesWithTheTerminator) {
+    const std::wstring fits(127, L'x'), tooLong(128, L'y');
+    reg().setString(kKey, L"Path", fits);
+    reg().setString(kKey, L"UserName", tooLong);
+    HKEY key = open(L"software\\VEKTOMA\\bricscad_v10\\vektoma");
+
+    // 127 characters and the terminator fill a buffer stated as 128 characters.
+    wchar_t buffer[256];
+    DWORD size = 128 * kChar;
+    DWORD type = 0;
+    ASSERT_EQ(
+        RegQueryValueExW(key, L"path", nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size),
+        ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(size, 128 * kChar);
+    EXPECT_EQ(std::wstring(buffer), fits);
+
+    // One character more does not fit: nothing written, the size needed told.
+    std::wmemset(buffer, L'#', 256);
+    size = 128 * kChar;
+    EXPECT_EQ(RegQueryValueExW(key, L"UserName", nullptr, nullptr, reinterpret_cast<LPBYTE>(buffer),
+                               &size),
+              ERROR_MORE_DATA);
+    EXPECT_EQ(size, 129 * kChar);
+    EXPECT_EQ(buffer[0], L'#');
+
+    // No buffer: only the size is asked for.
+    size = 0;
+    EXPECT_EQ(RegQueryValueExW(key, L"UserName", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 129 * kChar);
+
+    EXPECT_EQ(RegQueryValueExW(key, L"Company", nullptr, nullptr, nullptr, &size),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE) << "closed twice";
+    EXPECT_EQ(RegQueryValueExW(key, L"Path", nullptr, nullptr, nullptr, &size),
+              ERROR_INVALID_HANDLE);
+}
+
+TEST_F(RegistryTest, RawValuesAreStoredAsGivenAndTheirTypeReported) {
+    std::vector<std::uint8_t> bytes(3 * kChar);
+    const wchar_t text[3] = {L'a', L'b', L'c'};  // no terminator
+    std::memcpy(bytes.data(), text, bytes.size());
+    reg().setRaw(kKey, L"CurrVer", REG_EXPAND_SZ, bytes);
+    HKEY key = open();
+    wchar_t buffer[8];
+    std::wmemset(buffer, L'#', 8);
+    DWORD size = sizeof buffer;
+    DWORD type = 0;
+    ASSERT_EQ(
+        RegQueryValueExW(key, L"CurrVer", nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size),
+        ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_EXPAND_SZ);
+    EXPECT_EQ(size, 3 * kChar);
+    EXPECT_EQ(std::wstring(buffer, 4), L"abc#") << "no terminator added";
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, MissingKeysAndRemovedKeys) {
+    HKEY key = reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(1));
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSubKey, 0, KEY_QUERY_VALUE, &key),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(key, nullptr);
+    reg().setString(kKey, L"Path", L"C:\\Apps\\");
+    EXPECT_TRUE(reg().hasKey(L"HKLM\\Software\\Vektoma"));
+    reg().removeKey(L"HKEY_LOCAL_MACHINE\\Software\\Vektoma");
+    EXPECT_FALSE(reg().hasKey(kKey));
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSubKey, 0, KEY_QUERY_VALUE, &key),
+              ERROR_FILE_NOT_FOUND);
+    // Registry data belongs to the process, not to the host's Lisp session.
+    reg().setString(kKey, L"Path", L"C:\\Apps\\");
+    vt::sim::Host::instance().reset();
+    EXPECT_NE(reg().find(kKey, L"PATH"), nullptr);
+}
+
+std::string utf16le(std::wstring_view text) {
+    std::string out = "\xFF\xFE";
+    for (wchar_t c : text) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>((c >> 8) & 0xFF);
+    }
+    return out;
+}
+
+TEST_F(RegistryTest, ParsesRegistryExportsInBothEncodings) {
+    const std::wstring body =
+        L"\r\n[HKEY_LOCAL_MACHINE\\Software\\Vektoma\\Bricscad_v10\\Vektoma]\r\n"
+        L"\"Path\"=\"C:\\\\Apps\\\\Vektoma\\\\\"\r\n"
+        L"; a comment\r\n"
+        L"\"UserName\"=\"Ji\u0159\u00ed \\\"Novák\\\"\"\r\n"
+        L"\"Flags\"=dword:00000001\r\n"
+        L"\"Blob\"=hex:01,02,\\\r\n  03,04\r\n"
+        L"@=\"default\"\r\n"
+        L"[-HKEY_LOCAL_MACHINE\\Software\\Old]\r\n"
+        L"\"Gone\"=\"x\"\r\n";
+    std::vector<vt::sim::RegEntry> unicode, ascii;
+    std::wstring error;
+    ASSERT_TRUE(vt::sim::parseRegFile(utf16le(L"Windows Registry Editor Version 5.00\r\n" + body),
+                                      &unicode, &error))
+        << vt::platform::toUtf8(error);
+    ASSERT_EQ(unicode.size(), 3u);
+    EXPECT_EQ(unicode[0].key, L"HKEY_LOCAL_MACHINE\\Software\\Vektoma\\Bricscad_v10\\Vektoma");
+    EXPECT_EQ(unicode[0].name, L"Path");
+    EXPECT_EQ(unicode[0].value, L"C:\\Apps\\Vektoma\\");
+    EXPECT_EQ(unicode[1].value, L"Ji\u0159\u00ed \"Novák\"");
+    EXPECT_EQ(unicode[2].name, L"");
+    EXPECT_EQ(unicode[2].value, L"default");
+
+    const std::string plain =
+        "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Vektoma\\Bricscad_v10\\Vektoma]\n"
+        "\"CurrVer\"=\"10.2\"\n";
+    ASSERT_TRUE(vt::sim::parseRegFile(plain, &ascii, &error));
+    ASSERT_EQ(ascii.size(), 1u);
+    EXPECT_EQ(ascii[0].name, L"CurrVer");
+    EXPECT_EQ(ascii[0].value, L"10.2");
+}
+
+TEST_F(RegistryTest, RejectsWhatIsNotARegistryExport) {
+    struct Case {
+        const char* text;
+        const wchar_t* error;
+    };
+    const Case cases[] = {
+        {"", L"line 1: not a registry export file"},
+        {"[HKEY_LOCAL_MACHINE\\X]\n\"a\"=\"b\"\n", L"line 1: not a registry export file"},
+        {"REGEDIT4\n[HKEY_LOCAL_MACHINE\\X\n", L"line 2: unclosed key name"},
+        {"REGEDIT4\n[HKEY_LOCAL_MACHINE\\X]\n\"a\"=\"open\n", L"line 3: malformed string value"},
+        {"REGEDIT4\n[HKEY_LOCAL_MACHINE\\X]\nname=\"v\"\n", L"line 3: malformed value line"},
+    };
+    for (const Case& c : cases) {
+        std::vector<vt::sim::RegEntry> entries;
+        std::wstring error;
+        EXPECT_FALSE(vt::sim::parseRegFile(c.text, &entries, &error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+TEST(ModuleFileNameTest, NamesTheLibraryOfAHandleOrTheExecutable) {
+    wchar_t name[512];
+    DWORD n = GetModuleFileNameW(nullptr, name, 512);
+    ASSERT_GT(n, 0u);
+    EXPECT_EQ(std::wstring(name).size(), n);
+    EXPECT_NE(std::wstring(name).find(L"/vt_simhost_tests"), std::wstring::npos);
+
+    wchar_t small[5];
+    EXPECT_EQ(GetModuleFileNameW(nullptr, small, 5), 4u);
+    EXPECT_EQ(std::wstring(small), std::wstring(name).substr(0, 4)) << "truncated, terminated";
+
+    void* self = dlopen("libvt_simhost.so", RTLD_LAZY | RTLD_NOLOAD);
+    ASSERT_NE(self, nullptr);
+    n = GetModuleFileNameW(reinterpret_cast<HMODULE>(self), name, 512);
+    dlclose(self);
+    const std::wstring path(name, n);
+    EXPECT_EQ(path.front(), L'/');
+    EXPECT_EQ(path.substr(path.size() - 17), L"/libvt_simhost.so");
+
+    auto* stray = reinterpret_cast<HMODULE>(static_cast<std::uintptr_t>(0x1234));
+    name[0] = L'#';
+    EXPECT_EQ(GetModuleFileNameW(stray, name, 512), 0u);
+    EXPECT_EQ(name[0], L'\0');
+}
+
+}  // namespace

@@ -1,0 +1,317 @@
+// The host's sds_ functions as the plug-in sees them: result buffers and
+// their accounting, symbols, system variables, module calls, commands,
+// invocations, the transcript, the injected faults and the dynamic linker.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "host/resbuf.h"
+#include "platform/odrx/OdRxObject.h"
+#include "platform/path.h"
+#include "platform/simhost/simhost.h"
+
+namespace {
+
+using vt::ResbufList;
+using vt::sim::Event;
+using vt::sim::Host;
+using vt::sim::print;
+using vt::sim::ValuePtr;
+
+// What the fake module does on request 5.
+std::function<void()> onCall;
+int fakeEntry(int request) {
+    if (request == 5 && onCall) onCall();
+    return 0;
+}
+
+std::wstring printedChain(const sds_resbuf* rb) {
+    std::vector<ValuePtr> values;
+    if (!vt::sim::fromResbuf(rb, &values)) return L"<malformed>";
+    return print(vt::sim::list(values));
+}
+
+std::vector<std::wstring> lines(const std::vector<Event>& events) {
+    std::vector<std::wstring> out;
+    for (const Event& e : events) out.push_back(e.str());
+    return out;
+}
+
+class SdsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        host().reset();
+        onCall = nullptr;
+        host().attachModule(&fakeEntry);
+    }
+    void TearDown() override {
+        onCall = nullptr;
+        EXPECT_EQ(host().liveBuffers(), 0);
+    }
+    static Host& host() { return Host::instance(); }
+};
+
+TEST_F(SdsTest, BuildlistTakesEveryKindAndEveryBufferIsCounted) {
+    const double p2[2] = {1.5, 2.5};
+    const double p3[3] = {1.0, 2.0, 3.0};
+    const long before = host().liveBuffers();
+    sds_resbuf* rb = sds_buildlist(RTSHORT, 7, RTLONG, std::int32_t{100000}, RTREAL, 0.5, RTSTR,
+                                   L"text", RTPOINT, p2, RT3DPOINT, p3, RTLB, RTNIL, RTT, RTLE, 0);
+    ASSERT_NE(rb, nullptr);
+    EXPECT_EQ(host().liveBuffers() - before, 10);
+    EXPECT_EQ(printedChain(rb), L"(7 100000 0.5 \"text\" (1.5 2.5) (1.0 2.0 3.0) (nil T))");
+    sds_relrb(rb);
+    EXPECT_EQ(host().liveBuffers(), before);
+
+    EXPECT_EQ(sds_buildlist(RTNONE), nullptr);
+    EXPECT_EQ(sds_buildlist(RTSHORT, 1, 4242, 5, RTNONE), nullptr) << "unknown type code";
+    EXPECT_EQ(host().liveBuffers(), before) << "a refused list leaves nothing behind";
+
+    // A second release of the same list is noticed and ignored.
+    const long strays = host().strayReleases();
+    sds_resbuf* once = sds_buildlist(RTSHORT, 1, RTNONE);
+    sds_relrb(once);
+    sds_relrb(once);
+    EXPECT_EQ(host().strayReleases(), strays + 1);
+}
+
+TEST_F(SdsTest, SymbolsTakeOneItemOrOneList) {
+    EXPECT_EQ(vt::putSymbol(L"GVRS", RTSHORT, 2, RTNONE), RTNORM);
+    EXPECT_EQ(vt::putSymbol(L"GFI", RTSTR, L"1", RTNONE), RTNORM);
+    EXPECT_EQ(vt::putSymbol(L"TN-ZABR", RTLB, RTLB, RTSHORT, 1, RTSHORT, 1, RTLE, RTLB, RTSHORT, 1,
+                            RTSHORT, 4, RTLE, RTLE, 0),
+              RTNORM);
+    EXPECT_EQ(host().printedSymbol(L"gvrs"), L"2");
+    EXPECT_EQ(host().printedSymbol(L"GFI"), L"\"1\"");
+    EXPECT_EQ(host().printedSymbol(L"TN-ZABR"), L"((1 1) (1 4))");
+
+    EXPECT_EQ(vt::putSymbol(L"TWO", RTSHORT, 1, RTSHORT, 2, RTNONE), RTERROR);
+    EXPECT_EQ(vt::putSymbol(L"OPEN", RTLB, RTSHORT, 1, RTNONE), RTERROR);
+    EXPECT_EQ(vt::putSymbol(L"CLOSE", RTSHORT, 1, RTLE, RTNONE), RTERROR);
+    EXPECT_FALSE(host().symbol(L"TWO") || host().symbol(L"OPEN") || host().symbol(L"CLOSE"));
+
+    // Each read is a fresh copy of the symbol's value, owned by the caller.
+    ResbufList a, b;
+    ASSERT_EQ(sds_getsym(L"tn-zabr", a.out()), RTNORM);
+    ASSERT_EQ(sds_getsym(L"TN-ZABR", b.out()), RTNORM);
+    EXPECT_NE(a.get(), b.get());
+    EXPECT_EQ(printedChain(a.get()), L"(((1 1) (1 4)))");
+
+    ResbufList pi, unset;
+    ASSERT_EQ(sds_getsym(L"PI", pi.out()), RTNORM);
+    ASSERT_NE(pi.get(), nullptr);
+    EXPECT_EQ(pi.get()->restype, RTREAL);
+    EXPECT_EQ(pi.get()->resval.rreal, std::numbers::pi);
+    EXPECT_EQ(sds_getsym(L"NEVER-SET", unset.out()), RTNORM);
+    EXPECT_EQ(unset.get(), nullptr);
+
+    EXPECT_EQ(lines(host().events(Event::Kind::PutSym)).front(), L"putsym GVRS 2");
+}
+
+TEST_F(SdsTest, ModuleCallsSeeTheirCodeArgumentsAndResult) {
+    ASSERT_EQ(sds_defun(L"GetVTModules", 1), RTNORM);
+    ASSERT_EQ(sds_defun(L"sw", 3), RTNORM);
+    EXPECT_EQ(sds_getfuncode(), RTERROR) << "no call in progress";
+    EXPECT_EQ(sds_getargs(), nullptr);
+
+    int code = 0;
+    std::wstring args;
+    bool fresh = false;
+    onCall = [&] {
+        code = sds_getfuncode();
+        ResbufList first(sds_getargs()), second(sds_getargs());
+        fresh = first.get() != second.get();
+        args = first ? printedChain(first.get()) : L"none";
+        if (code == 1) sds_retlist(vt::build(RTSHORT, 1, RTSHORT, 0, RTNONE).get());
+        if (code == 3) sds_retvoid();
+    };
+    Host::EvalResult listed = host().eval(L"(getvtmodules \"a\" (list 1 2))");
+    ASSERT_TRUE(listed.ok);
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(fresh);
+    EXPECT_EQ(args, L"(\"a\" (1 2))");
+    EXPECT_EQ(print(listed.value), L"(1 0)");
+
+    Host::EvalResult none = host().eval(L"(sw)");
+    ASSERT_TRUE(none.ok);
+    EXPECT_EQ(args, L"none");
+    EXPECT_TRUE(none.noValue);
+    EXPECT_FALSE(none.value);
+
+    onCall = [] {};  // hands back nothing: the call's value is nil
+    Host::EvalResult nothing = host().eval(L"(sw)");
+    ASSERT_TRUE(nothing.ok);
+    EXPECT_FALSE(nothing.noValue);
+    EXPECT_EQ(print(nothing.value), L"nil");
+
+    // A single item handed back is the value itself.
+    onCall = [] { sds_retlist(vt::build(RTSTR, L"x", RTNONE).get()); };
+    EXPECT_EQ(print(host().eval(L"(sw)").value), L"\"x\"");
+    EXPECT_EQ(sds_retvoid(), RTERROR) << "outside a call";
+}
+
+TEST_F(SdsTest, CommandsEvaluateTheirExpression) {
+    EXPECT_EQ(sds_command(RTSTR, L"(setvar \"CMDECHO\" 0)", RTNONE), RTNORM);
+    EXPECT_EQ(print(host().sysvar(L"cmdecho")), L"0");
+    EXPECT_EQ(sds_command(RTSTR, L"(no-such-function)", RTNONE), RTERROR);
+    EXPECT_EQ(sds_command(RTSTR, L"(list 1", RTNONE), RTERROR);
+    EXPECT_EQ(sds_command(RTSHORT, 1, RTNONE), RTREJ);
+
+    host().faults().commandStatus[L"K_Koty.des"] = RTREJ;
+    EXPECT_EQ(sds_command(RTSTR, L"(load \"C:\\\\P\\\\K_Koty.des\")", RTNONE), RTREJ);
+    host().faults().everyCommandStatus = 4711;
+    EXPECT_EQ(sds_command(RTSTR, L"(setvar \"CMDECHO\" 1)", RTNONE), 4711);
+    EXPECT_EQ(print(host().sysvar(L"CMDECHO")), L"0") << "not evaluated";
+
+    const std::vector<Event> commands = host().events(Event::Kind::Command);
+    ASSERT_EQ(commands.size(), 6u);
+    EXPECT_EQ(commands[0].str(), L"command (setvar \"CMDECHO\" 0)");
+    EXPECT_EQ(commands[1].status, RTERROR);
+    EXPECT_EQ(commands[4].status, RTREJ);
+}
+
+TEST_F(SdsTest, InvokeCallsALispFunctionWithTheListItems) {
+    ASSERT_TRUE(
+        host().eval(L"(defun loadMenuExt (dir group menus) (list group (length menus)))").ok);
+    ResbufList call = vt::build(RTSTR, L"loadMenuExt", RTSTR, L"C:\\Apps\\Vektoma\\", RTSTR,
+                                L"VEKTOMA", RTLB, RTSTR, L"m1", RTSTR, L"m2", RTLE, RTNONE);
+    ResbufList result;
+    ASSERT_EQ(sds_invoke(call.get(), result.out()), RTNORM);
+    EXPECT_EQ(printedChain(result.get()), L"((\"VEKTOMA\" 2))");
+    EXPECT_EQ(
+        host().events(Event::Kind::Invoke).back().str(),
+        L"invoke (\"loadMenuExt\" \"C:\\\\Apps\\\\Vektoma\\\\\" \"VEKTOMA\" (\"m1\" \"m2\"))");
+
+    ResbufList missing = vt::build(RTSTR, L"undefinedFn", RTNONE);
+    EXPECT_EQ(sds_invoke(missing.get(), result.out()), RTERROR);
+    EXPECT_EQ(result.get(), nullptr);
+    ResbufList wrongArity = vt::build(RTSTR, L"loadMenuExt", RTNONE);
+    EXPECT_EQ(sds_invoke(wrongArity.get(), result.out()), RTERROR);
+
+    host().faults().invokeFails = true;
+    EXPECT_EQ(sds_invoke(call.get(), result.out()), RTERROR);
+    EXPECT_EQ(result.get(), nullptr);
+}
+
+TEST_F(SdsTest, SystemVariablesThroughTheCallersBuffer) {
+    sds_resbuf rb{};
+    ASSERT_EQ(sds_getvar(L"CMDECHO", &rb), RTNORM);
+    EXPECT_EQ(rb.restype, RTSHORT);
+    EXPECT_EQ(rb.resval.rint, 1);
+
+    sds_resbuf zero{};
+    zero.restype = RTSHORT;
+    zero.resval.rint = 0;
+    EXPECT_EQ(sds_setvar(L"cmdecho", &zero), RTNORM);
+    EXPECT_EQ(print(host().sysvar(L"CMDECHO")), L"0");
+    EXPECT_EQ(sds_setvar(L"NOSUCHVAR", &zero), RTERROR);
+
+    host().faults().getvarFails = true;
+    sds_resbuf untouched{};
+    untouched.restype = 1234;
+    EXPECT_EQ(sds_getvar(L"CMDECHO", &untouched), RTERROR);
+    EXPECT_EQ(untouched.restype, 1234);
+    EXPECT_EQ(lines(host().transcript()),
+              (std::vector<std::wstring>{L"getvar CMDECHO 1", L"setvar cmdecho 0",
+                                         L"setvar NOSUCHVAR 0", L"getvar CMDECHO"}));
+}
+
+TEST_F(SdsTest, InjectedFaults) {
+    Host::instance().faults().defunFailsFrom = 2;
+    EXPECT_NE(sds_defun(L"a", 0), 0);
+    EXPECT_EQ(sds_defun(L"b", 1), 0);
+    EXPECT_EQ(sds_defun(L"c", 2), 0);
+    EXPECT_EQ(host().moduleFunctions().size(), 1u);
+
+    host().faults().refusePutsym = {L"GKCE"};
+    EXPECT_EQ(vt::putSymbol(L"gkce", RTSHORT, 1, RTNONE), RTERROR);
+    EXPECT_FALSE(host().symbol(L"GKCE"));
+
+    host().setSymbol(L"GENV", vt::sim::string(L"C:\\Apps"));
+    host().faults().getsymFails = {L"genv"};
+    ResbufList out;
+    EXPECT_EQ(sds_getsym(L"GENV", out.out()), RTERROR);
+    EXPECT_EQ(out.get(), nullptr);
+    host().faults().getsymFails.clear();
+    host().faults().getsymAnswers[L"PI"] = vt::sim::integer(3);
+    host().faults().getsymAnswers[L"GENV"] = nullptr;
+    ASSERT_EQ(sds_getsym(L"pi", out.out()), RTNORM);
+    EXPECT_EQ(out.get()->restype, RTSHORT);
+    EXPECT_EQ(sds_getsym(L"GENV", out.out()), RTERROR);
+
+    host().reset();  // calls are counted from a fresh host
+    host().faults().buildlistFailsFrom = 2;
+    ResbufList first = vt::build(RTSHORT, 1, RTNONE);
+    EXPECT_TRUE(first);
+    EXPECT_FALSE(vt::build(RTSHORT, 2, RTNONE));
+    EXPECT_EQ(vt::putSymbol(L"X", RTSHORT, 3, RTNONE), RTERROR);
+}
+
+TEST_F(SdsTest, LoadRequestCarriesTheInjectedArguments) {
+    host().attachModule(+[](int request) {
+        if (request == 3) {
+            ResbufList args(sds_getargs());
+            sds_printf(args ? L"args" : L"none");
+            sds_getfuncode();
+        }
+        return 0;
+    });
+    host().sendLoadRequest();
+    host().faults().argsDuringLoad = vt::sim::list({vt::sim::integer(1), vt::sim::string(L"x")});
+    host().sendLoadRequest();
+    EXPECT_EQ(host().commandLine(), L"noneargs");
+    EXPECT_EQ(
+        lines(host().transcript()),
+        (std::vector<std::wstring>{L"getargs nil", L"printf none", L"getfuncode -5001",
+                                   L"getargs (1 \"x\")", L"printf args", L"getfuncode -5001"}));
+}
+
+TEST_F(SdsTest, LinkerLoadsExistingModuleFilesAndCountsReferences) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "vt_linker_test";
+    fs::create_directories(dir / "Prgs");
+    std::ofstream(dir / "Prgs" / "modos8.dll") << "module";
+    ASSERT_EQ(setenv(vt::platform::driveVariable('L').c_str(), dir.c_str(), 1), 0);
+
+    const OdString name(L"L:\\\\Prgs\\\\modos8.dll");
+    {
+        OdRxModulePtr module = odrxDynamicLinker()->loadModule(name, true);
+        ASSERT_TRUE(module);
+        EXPECT_EQ(host().linkedModuleRefs(), 1);
+    }
+    EXPECT_EQ(host().linkedModuleRefs(), 0);
+    EXPECT_FALSE(odrxDynamicLinker()->loadModule(OdString(L"L:\\Prgs\\none.dll"), false));
+    host().faults().linkerFails = true;
+    EXPECT_FALSE(odrxDynamicLinker()->loadModule(name, true));
+    EXPECT_EQ(host().linkedModuleRefs(), 0);
+    EXPECT_EQ(lines(host().events(Event::Kind::LinkerLoad)),
+              (std::vector<std::wstring>{L"linkerload L:\\\\Prgs\\\\modos8.dll 1",
+                                         L"linkerload L:\\Prgs\\none.dll 0",
+                                         L"linkerload L:\\\\Prgs\\\\modos8.dll 1"}));
+    fs::remove_all(dir);
+}
+
+TEST_F(SdsTest, AlertsFailuresAndPrintfGoToTheirSinks) {
+    std::wstring commandLine, alerts, fails;
+    host().setOutput([&](std::wstring_view t) { commandLine += t; },
+                     [&](std::wstring_view t) { alerts += std::wstring(t) + L"|"; },
+                     [&](std::wstring_view t) { fails += std::wstring(t) + L"|"; });
+    sds_printf(L"\tVt_main.lsp...RTNORM %s %d");
+    sds_alert(L"Chybn\u00e9 vstupn\u00ed parametry.");
+    sds_fail(L"Invalid function code.");
+    EXPECT_EQ(commandLine, L"\tVt_main.lsp...RTNORM %s %d") << "written as it stands";
+    EXPECT_EQ(alerts, L"Chybn\u00e9 vstupn\u00ed parametry.|");
+    EXPECT_EQ(fails, L"Invalid function code.|");
+    EXPECT_EQ(host().alerts().size(), 1u);
+    EXPECT_EQ(lines(host().transcript()),
+              (std::vector<std::wstring>{L"printf \tVt_main.lsp...RTNORM %s %d",
+                                         L"alert Chybn\u00e9 vstupn\u00ed parametry.",
+                                         L"fail Invalid function code."}));
+}
+
+}  // namespace
