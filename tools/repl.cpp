@@ -82,7 +82,10 @@ bool runForms(std::FILE* in, bool interactive, sim::Host& host, Output& out) {
         }
         if (!more) break;
     }
-    if (interactive) out.endLine();
+    if (interactive) {
+        out.endLine();
+        std::fputs("\n", stdout);  // after the last prompt
+    }
     return clean;
 }
 

@@ -61,6 +61,9 @@ Host::EvalResult guarded(Host::State& state, Body body) {
         result.ok = false;
         std::string what = e.what();
         result.error = L"host failure: " + std::wstring(what.begin(), what.end());
+    } catch (...) {
+        result.ok = false;
+        result.error = L"host failure";
     }
     state.frames.resize(frames);
     return result;

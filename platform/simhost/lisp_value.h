@@ -49,7 +49,9 @@ VT_SIM_API sds_resbuf* toResbuf(const ValuePtr& v);
 // A sequence of values as one chain (for argument lists).
 VT_SIM_API sds_resbuf* toResbufChain(const std::vector<ValuePtr>& values);
 // The values of a chain, top level first; nested RTLB .. RTLE become lists.
-// False when the chain is malformed (an RTLE without RTLB, an unknown code).
+// False when the chain is malformed (an RTLE without RTLB, an RTLB without
+// RTLE, an unknown code; dotted pairs are not supported). RTPOINT and
+// RT3DPOINT become lists of two and three reals.
 VT_SIM_API bool fromResbuf(const sds_resbuf* chain, std::vector<ValuePtr>* values);
 // Frees a chain built here or by sds_buildlist.
 VT_SIM_API void freeChain(sds_resbuf* chain);

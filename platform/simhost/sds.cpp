@@ -104,30 +104,38 @@ int evaluateCommand(const std::wstring& text) {
 extern "C" {
 
 int sds_defun(const wchar_t* name, short funcno) {
-    auto& state = host();
-    const std::wstring text = name ? name : L"";
-    ++state.defunCalls;
-    const bool refused = text.empty() || (state.faults.defunFailsFrom > 0 &&
-                                          state.defunCalls >= state.faults.defunFailsFrom);
-    const int answer = refused ? 0 : RTNORM;
-    state.record(Event::Kind::Defun, text, std::to_wstring(funcno), answer);
-    if (refused) return 0;
-    for (auto it = state.moduleFunctions.begin(); it != state.moduleFunctions.end();) {
-        it = vt::sim::sameName(it->first, text) ? state.moduleFunctions.erase(it) : std::next(it);
+    try {
+        auto& state = host();
+        const std::wstring text = name ? name : L"";
+        ++state.defunCalls;
+        const bool refused = text.empty() || (state.faults.defunFailsFrom > 0 &&
+                                              state.defunCalls >= state.faults.defunFailsFrom);
+        const int answer = refused ? 0 : RTNORM;
+        state.record(Event::Kind::Defun, text, std::to_wstring(funcno), answer);
+        if (refused) return 0;
+        for (auto it = state.moduleFunctions.begin(); it != state.moduleFunctions.end();) {
+            it = vt::sim::sameName(it->first, text) ? state.moduleFunctions.erase(it)
+                                                    : std::next(it);
+        }
+        state.moduleFunctions[text] = funcno;
+        auto fn = std::make_shared<vt::sim::Value>();
+        fn->kind = vt::sim::Value::Kind::External;
+        fn->text = vt::sim::fold(text);
+        fn->integer = funcno;
+        state.symbols[vt::sim::fold(text)] = fn;
+        return RTNORM;
+    } catch (...) {
+        return 0;
     }
-    state.moduleFunctions[text] = funcno;
-    auto fn = std::make_shared<vt::sim::Value>();
-    fn->kind = vt::sim::Value::Kind::External;
-    fn->text = vt::sim::fold(text);
-    fn->integer = funcno;
-    state.symbols[vt::sim::fold(text)] = fn;
-    return RTNORM;
 }
 
 int sds_getfuncode(void) {
     Frame* call = currentCall();
     const int code = call ? call->code : RTERROR;
-    host().record(Event::Kind::GetFuncode, L"", std::to_wstring(code), RTNORM);
+    try {
+        host().record(Event::Kind::GetFuncode, L"", std::to_wstring(code), RTNORM);
+    } catch (...) {
+    }
     return code;
 }
 
@@ -332,7 +340,10 @@ int sds_retlist(const sds_resbuf* rb) {
 
 int sds_retvoid(void) {
     Frame* call = currentCall();
-    host().record(Event::Kind::RetVoid, L"", L"", call ? RTNORM : RTERROR);
+    try {
+        host().record(Event::Kind::RetVoid, L"", L"", call ? RTNORM : RTERROR);
+    } catch (...) {
+    }
     if (call == nullptr) return RTERROR;
     call->result = Frame::Result::Void;
     call->value = nullptr;
