@@ -1,5 +1,6 @@
 // The host's Lisp: reader and printer, integer kinds, the evaluator and load.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -189,7 +190,8 @@ TEST_F(LispTest, BuiltinsAndCommandLineOutput) {
 
 TEST_F(LispTest, LoadReadsUtf8FormsThroughTheDriveMapping) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / "vt_lisp_load_test";
+    const fs::path dir =
+        fs::temp_directory_path() / ("vt_lisp_load_test_" + std::to_string(getpid()));
     fs::create_directories(dir / "Prgs");
     std::ofstream(dir / "Prgs" / "Vt_main.des", std::ios::binary)
         << "\xEF\xBB\xBF; program\n(setq JMENO \"Chybn\xC3\xA9\")\n(defun hello () \"hi\")\n";

@@ -2,6 +2,7 @@
 // their accounting, symbols, system variables, module calls, commands,
 // invocations, the transcript, the injected faults and the dynamic linker.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -273,7 +274,7 @@ TEST_F(SdsTest, LoadRequestCarriesTheInjectedArguments) {
 
 TEST_F(SdsTest, LinkerLoadsExistingModuleFilesAndCountsReferences) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / "vt_linker_test";
+    const fs::path dir = fs::temp_directory_path() / ("vt_linker_test_" + std::to_string(getpid()));
     fs::create_directories(dir / "Prgs");
     std::ofstream(dir / "Prgs" / "modos8.dll") << "module";
     ASSERT_EQ(setenv(vt::platform::driveVariable('L').c_str(), dir.c_str(), 1), 0);

@@ -1,6 +1,7 @@
 // The host command end to end: the built vektoma loads the built plug-in.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -30,9 +31,13 @@ std::string slurp(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A name in the temporary folder that no other test process uses.
+fs::path scratch(const std::string& name) {
+    return fs::temp_directory_path() / ("vt_vektoma_" + std::to_string(getpid()) + "_" + name);
+}
+
 Outcome vektoma(const std::vector<std::string>& args, const std::string& input = "") {
-    const fs::path dir = fs::temp_directory_path();
-    const fs::path errFile = dir / "vt_vektoma_test.err", inFile = dir / "vt_vektoma_test.in";
+    const fs::path errFile = scratch("stderr"), inFile = scratch("stdin");
     std::ofstream(inFile, std::ios::binary) << input;
     std::string command = quote(VT_BINARY_DIR "/bin/vektoma");
     for (const std::string& a : args) command += " " + quote(a);
@@ -46,6 +51,8 @@ Outcome vektoma(const std::vector<std::string>& args, const std::string& input =
     const int raw = pclose(pipe);
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     run.err = slurp(errFile);
+    fs::remove(errFile);
+    fs::remove(inFile);
     return run;
 }
 
@@ -100,7 +107,7 @@ TEST(VektomaTest, ExitStatusForErrorsAndMisuse) {
 // A whole installation: the registry record, the programs folder on drive C:
 // and the start-up that runs when the plug-in is loaded.
 TEST(VektomaTest, LoadsAnInstallationAtStartUp) {
-    const fs::path root = fs::temp_directory_path() / "vt_vektoma_install";
+    const fs::path root = scratch("install");
     fs::remove_all(root);
     fs::create_directories(root / "Apps" / "Vektoma" / "Prgs");
     const fs::path prgs = root / "Apps" / "Vektoma" / "Prgs";
