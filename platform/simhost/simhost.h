@@ -152,9 +152,10 @@ class VT_SIM_API Host {
     // the host never handed out); they are ignored.
     long strayReleases() const;
 
-    // Where command-line text (sds_printf, princ, print) goes; by default it
-    // is kept and readable through commandLine(). Alerts and failures go to
-    // their own sinks, by default kept as lines.
+    // Where command-line text (sds_printf, princ, print), alerts and
+    // failure reports go besides being kept: every text is always kept and
+    // readable through commandLine(), alerts() and failures(), and is also
+    // handed to the sink when one is set. reset() removes the sinks.
     void setOutput(Sink commandLine, Sink alert, Sink fail);
     const std::wstring& commandLine() const;
     const std::vector<std::wstring>& alerts() const;
