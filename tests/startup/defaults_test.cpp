@@ -1,5 +1,7 @@
 // The defaults tables as the host receives them: kinds, the computed and
 // structured entries, the unusual texts, PI, refusals.
+#include "startup/defaults.h"
+
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "startup/defaults.h"
 #include "startup/messages.h"
 #include "tests/startup/fixture.h"
 
@@ -17,7 +18,7 @@ using vt::sim::Event;
 using vt::sim::Value;
 
 class DefaultsTest : public vt::test::HostTest {
-protected:
+  protected:
     static double realOf(const wchar_t* symbol) {
         vt::sim::ValuePtr v = host().symbol(symbol);
         EXPECT_TRUE(v && v->kind == Value::Kind::Real) << symbol;
@@ -50,7 +51,7 @@ TEST_F(DefaultsTest, KindsPerTable) {
         const wchar_t* symbol;
         std::size_t length;
         const wchar_t* seventh;
-    } schedules[] = {{L"SEZ-FA", 10, L"m^2"}, {L"SEZ-KA", 9, L""},  {L"SEZ-TR", 13, L"ks"},
+    } schedules[] = {{L"SEZ-FA", 10, L"m^2"}, {L"SEZ-KA", 9, L""},    {L"SEZ-TR", 13, L"ks"},
                      {L"SEZ-ZA", 13, L"ks"},  {L"SEZ-KL", 11, L"bm"}, {L"SEZ-PL", 13, L"ks"},
                      {L"SEZ-PO", 13, L"ks"}};
     for (std::size_t i = 0; i < std::size(schedules); ++i) {
@@ -73,17 +74,13 @@ TEST_F(DefaultsTest, UnusualEntries) {
         const wchar_t* symbol;
         const wchar_t* printed;
     } cases[] = {
-        {L"GFI", L"\"1\""},          {L"GVRS", L"2"},
-        {L"GUM", L"\"O\""},          {L"GPSL", L"\"0\""},
-        {L"GZPU", L"\"I\""},         {L"GLOO", L"\"LO0M\""},
-        {L"GLOD", L"\"LD0M\""},      {L"GBLOK", L"\"PR_O1\""},
-        {L"GDOPL", L"\"S001P\""},    {L"TN-ALSCH", L"270.0"},
-        {L"TN-VSTSCH", L"200.0"},    {L"TN-ZABR", L"((1 1) (1 4))"},
-        {L"GPOZM", L"\"\""},         {L"GPDM", L"\"\""},
-        {L"GSKL", L"\"\""},          {L"GOZM", L"\"03\""},
-        {L"GTPR", L"2"},             {L"GPPR", L"30"},
-        {L"TN-DSCH", L"3500"},       {L"CSOD", L"1"},
-        {L"CSO", L"\"1\""},
+        {L"GFI", L"\"1\""},      {L"GVRS", L"2"},          {L"GUM", L"\"O\""},
+        {L"GPSL", L"\"0\""},     {L"GZPU", L"\"I\""},      {L"GLOO", L"\"LO0M\""},
+        {L"GLOD", L"\"LD0M\""},  {L"GBLOK", L"\"PR_O1\""}, {L"GDOPL", L"\"S001P\""},
+        {L"TN-ALSCH", L"270.0"}, {L"TN-VSTSCH", L"200.0"}, {L"TN-ZABR", L"((1 1) (1 4))"},
+        {L"GPOZM", L"\"\""},     {L"GPDM", L"\"\""},       {L"GSKL", L"\"\""},
+        {L"GOZM", L"\"03\""},    {L"GTPR", L"2"},          {L"GPPR", L"30"},
+        {L"TN-DSCH", L"3500"},   {L"CSOD", L"1"},          {L"CSO", L"\"1\""},
     };
     for (const Case& c : cases) EXPECT_EQ(printed(c.symbol), c.printed) << c.symbol;
     EXPECT_EQ(textOf(L"GOM"), L"OM\u00cdTKA V\u00c1PENN\u00c1");

@@ -17,7 +17,7 @@ inline constexpr const wchar_t* kRecordKey =
     L"HKEY_LOCAL_MACHINE\\Software\\Vektoma\\Bricscad_v10\\Vektoma";
 
 class HostTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         host().reset();
         host().registry().clear();
@@ -33,7 +33,8 @@ protected:
     static vt::sim::Host& host() { return vt::sim::Host::instance(); }
 
     static void setRecord(const std::wstring& path, const std::wstring& user = L"Jan Novak",
-                          const std::wstring& company = L"Firma", const std::wstring& version = L"10.2") {
+                          const std::wstring& company = L"Firma",
+                          const std::wstring& version = L"10.2") {
         host().registry().setString(kRecordKey, L"Path", path);
         host().registry().setString(kRecordKey, L"UserName", user);
         host().registry().setString(kRecordKey, L"Company", company);
@@ -55,7 +56,7 @@ protected:
         return host().printedSymbol(symbol).value_or(L"<unset>");
     }
 
-private:
+  private:
     long strayAtStart_ = vt::sim::Host::instance().strayReleases();
 };
 

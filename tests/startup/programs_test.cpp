@@ -1,5 +1,7 @@
 // The program loader: the order of its host requests, the load commands,
 // the status echoes and the command echo kept for the user.
+#include "startup/programs.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "platform/path.h"
-#include "startup/programs.h"
 #include "tests/startup/fixture.h"
 
 namespace {
@@ -19,7 +20,7 @@ using vt::sim::Event;
 constexpr const wchar_t* kDir = L"C:\\\\Vt\\\\Prgs\\\\";
 
 class ProgramsTest : public vt::test::HostTest {
-protected:
+  protected:
     // "<kind> <name>" of every request, commands with their text.
     static std::vector<std::wstring> requests() {
         std::vector<std::wstring> out;
@@ -36,20 +37,19 @@ protected:
 TEST_F(ProgramsTest, LoadsEverythingInOrderWithTheEchoOff) {
     const fs::path dir = fs::temp_directory_path() / ("vt_programs_" + std::to_string(getpid()));
     fs::create_directories(dir);
-    const char* files[] = {"Vt_main",  "K_Koty",  "K_koty_otv", "K_otvory",
-                           "K_schody", "K_steny", "K_izolace",  "P_mistnosti",
+    const char* files[] = {"Vt_main",  "K_Koty",  "K_koty_otv",  "K_otvory",
+                           "K_schody", "K_steny", "K_izolace",   "P_mistnosti",
                            "T_vykres", "T_tools", "V_materialy", "V_vyrobky"};
     for (const char* f : files)
-        std::ofstream(dir / (std::string(f) + ".des")) << "(setq ECHO-" << f
-                                                       << " (getvar \"CMDECHO\"))\n";
+        std::ofstream(dir / (std::string(f) + ".des"))
+            << "(setq ECHO-" << f << " (getvar \"CMDECHO\"))\n";
     std::ofstream(dir / "modos8.dll") << "module";
     const std::wstring prgs = vt::platform::fromUtf8(dir.string()) + L"/";
 
     EXPECT_EQ(vt::loadPrograms(OdString(std::wstring_view(prgs))), RTNORM);
 
     std::vector<std::wstring> expected = {L"linkerload " + prgs + L"modos8.dll 1",
-                                          L"getvar CMDECHO 1",
-                                          L"command (setvar \"CMDECHO\" 0)"};
+                                          L"getvar CMDECHO 1", L"command (setvar \"CMDECHO\" 0)"};
     std::wstring echoes;
     for (const char* f : files) {
         const std::wstring name = vt::platform::fromUtf8(f);
@@ -72,8 +72,10 @@ TEST_F(ProgramsTest, CommandEchoCases) {
         int echo;  // -1: the host cannot report it
         bool switched;
         const wchar_t* written;  // null: no setvar
-    } cases[] = {{1, true, L"setvar CMDECHO 1"}, {0, false, L"setvar CMDECHO 0"},
-                 {3, true, L"setvar CMDECHO 3"}, {-1, false, nullptr}};
+    } cases[] = {{1, true, L"setvar CMDECHO 1"},
+                 {0, false, L"setvar CMDECHO 0"},
+                 {3, true, L"setvar CMDECHO 3"},
+                 {-1, false, nullptr}};
     for (const Case& c : cases) {
         SetUp();
         if (c.echo < 0) {
@@ -102,8 +104,10 @@ TEST_F(ProgramsTest, CommandEchoCases) {
 // statuses other than RTNORM, RTREJ and RTERROR show nothing, and no status
 // stops the run. The keys tell K_Koty from K_koty_otv by case.
 TEST_F(ProgramsTest, StatusEchoes) {
-    host().faults().commandStatus = {{L"Vt_main", RTNORM}, {L"K_Koty.", RTREJ},
-                                     {L"K_koty_otv", RTERROR}, {L"K_otvory", RTCAN},
+    host().faults().commandStatus = {{L"Vt_main", RTNORM},
+                                     {L"K_Koty.", RTREJ},
+                                     {L"K_koty_otv", RTERROR},
+                                     {L"K_otvory", RTCAN},
                                      {L"V_vyrobky", RTNORM}};
     host().faults().everyCommandStatus = 42;
     EXPECT_EQ(vt::loadPrograms(kDir), RTNORM);

@@ -17,7 +17,7 @@ const std::wstring kRecordMessage =
     L"HKEY_LOCAL_MACHINE\\Software\\Vektoma\\Bricscad_v10\\Vektoma";
 
 class StartupTest : public vt::test::HostTest {
-protected:
+  protected:
     void SetUp() override {
         HostTest::SetUp();
         host().attachModule(&acrxEntryPoint);
@@ -41,8 +41,8 @@ TEST_F(StartupTest, LoadPublishesRecordThenFlags) {
     EXPECT_EQ(tail, (std::vector<std::wstring>{
                         L"putsym GENV \"C:\\\\Apps\\\\Vektoma\"", L"putsym LG3 \"Jan Novak\"",
                         L"putsym LG4 \"Projekce s.r.o.\"", L"putsym VEKTOMAVER \"10.2\"",
-                        L"putsym GKOMPLET 1", L"putsym GKCE 0", L"putsym GPOP 0",
-                        L"putsym GVYR 0", L"putsym GTOOLS 0"}));
+                        L"putsym GKOMPLET 1", L"putsym GKCE 0", L"putsym GPOP 0", L"putsym GVYR 0",
+                        L"putsym GTOOLS 0"}));
     // The programs come before the defaults, the defaults before the record.
     const std::vector<Event>& all = host().transcript();
     std::size_t lastSetVar = 0, firstPutSym = 0;
@@ -96,7 +96,7 @@ TEST_F(StartupTest, ValueLengthLimit) {
         std::size_t length;
         bool read;
     } cases[] = {
-        {L"Path", 127, true},     {L"Path", 128, false},    {L"UserName", 127, true},
+        {L"Path", 127, true},      {L"Path", 128, false},    {L"UserName", 127, true},
         {L"UserName", 200, false}, {L"CurrVer", 200, false},
     };
     for (const Case& c : cases) {
