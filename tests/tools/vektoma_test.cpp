@@ -31,6 +31,11 @@ std::string slurp(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// What the start-up prints when the registry holds no installation record.
+const std::string kNoRecord =
+    "\nNelze na\xC4\x8D\xC3\xADst instala\xC4\x8Dn\xC3\xAD z\xC3\xA1znam z registru: "
+    "HKEY_LOCAL_MACHINE\\Software\\Vektoma\\Bricscad_v10\\Vektoma";
+
 // A name in the temporary folder that no other test process uses.
 fs::path scratch(const std::string& name) {
     return fs::temp_directory_path() / ("vt_vektoma_" + std::to_string(getpid()) + "_" + name);
@@ -59,20 +64,20 @@ Outcome vektoma(const std::vector<std::string>& args, const std::string& input =
 TEST(VektomaTest, PrintsTheValueOfAnExpression) {
     Outcome run = vektoma({"-e", "(quote (1 \"a\\\"b\" 2.5 nil))"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "(1 \"a\\\"b\" 2.5 nil)\n");
+    EXPECT_EQ(run.out, kNoRecord + "\n(1 \"a\\\"b\" 2.5 nil)\n");
 }
 
 TEST(VektomaTest, ValuesStartOnALineOfTheirOwn) {
     Outcome run = vektoma({"-e", "(princ \"x\")", "-e", "(princ)", "-e", "(prin1 \"\xC3\xA9\")",
                            "-e", "(progn (princ \"done\\n\") 1)"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "x\n\"x\"\n\"\xC3\xA9\"\n\"\xC3\xA9\"\ndone\n1\n");
+    EXPECT_EQ(run.out, kNoRecord + "x\n\"x\"\n\"\xC3\xA9\"\n\"\xC3\xA9\"\ndone\n1\n");
 }
 
 TEST(VektomaTest, ReadsFormsFromStandardInput) {
     Outcome run = vektoma({}, "(setq a (list 1\n 2))\n(length a) ; comment\n");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "(1 2)\n2\n");
+    EXPECT_EQ(run.out, kNoRecord + "\n(1 2)\n2\n");
 }
 
 TEST(VektomaTest, ExitStatusForErrorsAndMisuse) {
@@ -146,7 +151,7 @@ TEST(VektomaTest, LoadsAnInstallationAtStartUp) {
     // Without the record nothing is loaded and the flags stay 0.
     Outcome bare = vektoma({"--drive", "C=" + root.string(), "-e", "(GetVTModules)"});
     EXPECT_EQ(bare.status, 0) << bare.err;
-    EXPECT_EQ(bare.out, "(0 0 0 0 0)\n");
+    EXPECT_EQ(bare.out, kNoRecord + "\n(0 0 0 0 0)\n");
     fs::remove_all(root);
 }
 
