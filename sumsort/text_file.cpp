@@ -1,0 +1,89 @@
+#include "sumsort/text_file.h"
+
+#include <cstring>
+#include <utility>
+
+namespace vt {
+
+namespace {
+
+constexpr std::size_t kWriteBuffer = std::size_t{1} << 16;
+constexpr char kEndOfText = '\x1A';
+
+}  // namespace
+
+std::uint64_t fileLength(std::wstring_view name) {
+    std::unique_ptr<platform::ReadableFile> file = platform::fileSystem().openForReading(name);
+    if (!file) return 0;
+    return file->size().value_or(0);
+}
+
+void decodeText(std::string& bytes) {
+    const void* end = std::memchr(bytes.data(), kEndOfText, bytes.size());
+    if (end != nullptr)
+        bytes.resize(static_cast<std::size_t>(static_cast<const char*>(end) - bytes.data()));
+    std::size_t out = 0;
+    const std::size_t n = bytes.size();
+    for (std::size_t in = 0; in < n; ++in) {
+        const char c = bytes[in];
+        if (c == '\r' && in + 1 < n && bytes[in + 1] == '\n') continue;
+        bytes[out++] = c;
+    }
+    bytes.resize(out);
+}
+
+std::optional<std::string> readTextFile(std::wstring_view name) {
+    std::unique_ptr<platform::ReadableFile> file = platform::fileSystem().openForReading(name);
+    if (!file) return std::nullopt;
+    std::string text;
+    if (!platform::readAll(*file, text, file->size().value_or(0))) return std::nullopt;
+    decodeText(text);
+    return text;
+}
+
+std::string narrowText(std::wstring_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t c : text) {
+        const auto code = static_cast<std::uint32_t>(c);
+        out += code <= 0xFF ? static_cast<char>(static_cast<unsigned char>(code)) : '?';
+    }
+    return out;
+}
+
+TextWriter::TextWriter(std::unique_ptr<platform::WritableFile> file) : file_(std::move(file)) {
+    ok_ = file_ != nullptr;
+}
+
+TextWriter::~TextWriter() = default;
+
+bool TextWriter::write(std::string_view text) {
+    if (!ok_) return false;
+    while (!text.empty()) {
+        const std::size_t lf = text.find('\n');
+        const std::string_view part = text.substr(0, lf);
+        buffer_.append(part);
+        if (lf != std::string_view::npos) {
+            buffer_.append("\r\n");
+            text.remove_prefix(lf + 1);
+        } else {
+            text = {};
+        }
+        if (buffer_.size() >= kWriteBuffer && !flush()) return false;
+    }
+    return true;
+}
+
+bool TextWriter::flush() {
+    if (ok_ && !buffer_.empty()) ok_ = file_->write(buffer_);
+    buffer_.clear();
+    return ok_;
+}
+
+bool TextWriter::close() {
+    flush();
+    if (file_ && !file_->close()) ok_ = false;
+    return ok_;
+}
+
+}  // namespace vt

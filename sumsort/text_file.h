@@ -1,0 +1,61 @@
+// The 8-bit text of the summation's files, over binary file access.
+//
+// Every file of the summation is 8-bit text: each byte is one character with
+// the same code (0x00 to 0xFF), whatever code page wrote it. On reading, a
+// carriage return followed by a line feed becomes one line feed (a lone
+// carriage return stays a character) and a byte 0x1A ends the text. On
+// writing, each line feed becomes a carriage return and a line feed. Text is
+// held in std::string, one char per character; wide text is written with
+// each character above U+00FF as "?". The same bytes come out on every
+// platform.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/fs.h"
+
+namespace vt {
+
+// The size of the named file in bytes; 0 when it cannot be opened.
+std::uint64_t fileLength(std::wstring_view name);
+
+// Turns raw file bytes into text in place: CR LF to LF, cut at 0x1A.
+void decodeText(std::string& bytes);
+
+// The whole text of the named file, decoded, read to its end whatever size
+// the file reports. Nothing when the file cannot be opened or a read fails.
+// May throw std::bad_alloc.
+std::optional<std::string> readTextFile(std::wstring_view name);
+
+// Wide text as 8-bit characters: codes up to U+00FF as they are, others "?".
+std::string narrowText(std::wstring_view text);
+
+// Writes text to a file opened for writing, with CR LF line ends, through a
+// buffer of its own. After the first failure every call answers false and
+// nothing more is written.
+class TextWriter {
+  public:
+    explicit TextWriter(std::unique_ptr<platform::WritableFile> file);
+    ~TextWriter();
+    TextWriter(const TextWriter&) = delete;
+    TextWriter& operator=(const TextWriter&) = delete;
+
+    // False once any write has failed.
+    bool write(std::string_view text);
+    // Writes what is buffered and closes the file. True only when every
+    // byte reached the file and the close succeeded.
+    bool close();
+
+  private:
+    bool flush();
+
+    std::unique_ptr<platform::WritableFile> file_;
+    std::string buffer_;
+    bool ok_ = true;
+};
+
+}  // namespace vt
