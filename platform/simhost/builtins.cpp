@@ -1,9 +1,8 @@
 // The host Lisp's built-in functions.
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
+#include <memory>
 
+#include "platform/fs.h"
 #include "platform/path.h"
 #include "platform/simhost/internal.h"
 
@@ -201,13 +200,12 @@ bool callBuiltin(State& state, std::wstring_view name, const Args& args, ValuePt
 
 ValuePtr loadFile(State& state, std::wstring_view fileName) {
     const std::wstring quoted = print(string(fileName));
-    std::optional<std::string> path = platform::nativePath(fileName);
-    std::error_code ec;
-    if (!path || !std::filesystem::is_regular_file(*path, ec)) lispError(L"LOAD failed: " + quoted);
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) lispError(L"LOAD failed: " + quoted);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) lispError(L"LOAD failed: " + quoted);
+    // The host's own file access, whatever file system the plug-in is given.
+    std::unique_ptr<platform::ReadableFile> file =
+        platform::platformFileSystem().openForReading(fileName);
+    std::string bytes;
+    if (!file || !platform::readAll(*file, bytes, file->size().value_or(0)))
+        lispError(L"LOAD failed: " + quoted);
     if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
     ValuePtr value = nil();
     for (const ValuePtr& form : readForms(platform::fromUtf8(bytes))) value = evaluate(state, form);

@@ -1,11 +1,9 @@
 // The runtime's dynamic linker as the simulated process provides it. A
-// module file that exists "loads" as a small module object of the host's;
-// the references to these objects are counted so that a test can see the
-// plug-in let go of them.
-#include <filesystem>
-
+// module file that exists and can be read "loads" as a small module object
+// of the host's, named as it was asked for; the references to these objects
+// are counted so that a test can see the plug-in let go of them.
+#include "platform/fs.h"
 #include "platform/odrx/OdRxObject.h"
-#include "platform/path.h"
 #include "platform/simhost/internal.h"
 
 namespace vt::sim {
@@ -50,13 +48,12 @@ class Linker : public OdRxDynamicLinker {
             auto& state = Host::instance().state();
             state.record(Event::Kind::LinkerLoad, fileName.view(), silent ? L"1" : L"0", RTNORM);
             Event& event = state.transcript.back();
-            std::optional<std::string> path = platform::nativePath(fileName.view());
-            std::error_code ec;
-            if (state.faults.linkerFails || !path || !std::filesystem::is_regular_file(*path, ec)) {
+            if (state.faults.linkerFails ||
+                !platform::platformFileSystem().openForReading(fileName.view())) {
                 event.status = RTERROR;
                 return OdRxModulePtr();
             }
-            return OdRxModulePtr(new LinkedModule(platform::fromUtf8(*path)));
+            return OdRxModulePtr(new LinkedModule(std::wstring(fileName.view())));
         } catch (...) {
             return OdRxModulePtr();
         }

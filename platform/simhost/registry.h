@@ -8,6 +8,19 @@
 //
 // Sizes are counted in bytes, sizeof(wchar_t) per character: a string of n
 // characters stored with its terminator takes (n + 1) * sizeof(wchar_t).
+//
+// On Windows the registry is the system's own and the plug-in reads it with
+// the real calls; this class then works on that registry (HKEY_LOCAL_MACHINE
+// and HKEY_CURRENT_USER, HKCU for short), so that tests and the host command
+// set it up the same way on every platform. There:
+// - clear() removes every key the simulated host created, in this process
+//   or an earlier one (it notes them in the registry itself); keys and
+//   values that were there before stay;
+// - find() answers with a copy held by the Registry, good until the next
+//   find();
+// - openKeys() counts the registry key handles the process holds beyond
+//   those it held when the Registry was made or last cleared;
+// - the stand-in's handles (openHandle, handlePath, closeHandle) do not exist.
 #pragma once
 
 #include <cstdint>
@@ -38,22 +51,30 @@ class VT_SIM_API Registry {
     bool hasKey(std::wstring_view keyPath) const;
     const Stored* find(std::wstring_view keyPath, std::wstring_view name) const;
 
+#if !defined(_WIN32)
     // Handles of open keys, as RegOpenKeyExW gives them out: a new handle
     // for an existing key (0 when there is none), the key path behind a
     // handle (null for an unknown one), and closing (false when unknown).
     std::uintptr_t openHandle(std::wstring_view keyPath);
     const std::wstring* handlePath(std::uintptr_t handle) const;
     bool closeHandle(std::uintptr_t handle);
+#endif
     // Handles opened and not yet closed.
     int openKeys() const;
 
   private:
+#if defined(_WIN32)
+    static int keyHandles();
+    mutable Stored found_;
+    int baseKeyHandles_ = keyHandles();
+#else
     struct Key {
         std::map<std::wstring, Stored> values;  // by folded name
     };
     std::map<std::wstring, Key> keys_;  // by normalised path
     std::map<std::uintptr_t, std::wstring> handles_;
     std::uintptr_t nextHandle_ = 0x1000;
+#endif
 };
 
 // One value line of a registry export file.

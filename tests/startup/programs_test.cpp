@@ -44,7 +44,8 @@ TEST_F(ProgramsTest, LoadsEverythingInOrderWithTheEchoOff) {
         std::ofstream(dir / (std::string(f) + ".des"))
             << "(setq ECHO-" << f << " (getvar \"CMDECHO\"))\n";
     std::ofstream(dir / "modos8.dll") << "module";
-    const std::wstring prgs = vt::platform::fromUtf8(dir.string()) + L"/";
+    // Forward slashes: the name stands inside a Lisp string on every platform.
+    const std::wstring prgs = vt::platform::fromUtf8(dir.generic_string()) + L"/";
 
     EXPECT_EQ(vt::loadPrograms(OdString(std::wstring_view(prgs))), RTNORM);
 

@@ -1,0 +1,219 @@
+// The registry of the simulated host on Windows: the system's own registry,
+// which the plug-in reads with the real calls. Keys the host creates are
+// noted under kJournal, so that clear() can remove them again, also after
+// the process that made them has ended.
+#include <winternl.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/simhost/registry.h"
+#include "platform/win32/win32.h"
+
+namespace vt::sim {
+namespace {
+
+// Below HKEY_CURRENT_USER: one value per key created, named by its path.
+constexpr const wchar_t* kJournal = L"Software\\Vektoma simulated host\\Created keys";
+
+struct Root {
+    const wchar_t* name;
+    const wchar_t* shortName;
+    HKEY key;
+};
+
+const Root kRoots[] = {
+    {L"HKEY_LOCAL_MACHINE", L"HKLM", HKEY_LOCAL_MACHINE},
+    {L"HKEY_CURRENT_USER", L"HKCU", HKEY_CURRENT_USER},
+};
+
+bool sameText(std::wstring_view a, std::wstring_view b) {
+    return a.size() == b.size() &&
+           CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// A key path split into its root and the path below it, runs of backslashes
+// taken as one. No root when the path does not begin with a known one.
+struct KeyPath {
+    const Root* root = nullptr;
+    std::wstring below;
+};
+
+KeyPath splitPath(std::wstring_view keyPath) {
+    std::wstring path;
+    for (wchar_t c : keyPath) {
+        if (c == L'\\' && (path.empty() || path.back() == L'\\')) continue;
+        path += c;
+    }
+    while (!path.empty() && path.back() == L'\\') path.pop_back();
+    const std::size_t cut = path.find(L'\\');
+    const std::wstring_view first = std::wstring_view(path).substr(0, cut);
+    KeyPath out;
+    for (const Root& root : kRoots)
+        if (sameText(first, root.name) || sameText(first, root.shortName)) out.root = &root;
+    if (out.root != nullptr && cut != std::wstring::npos) out.below = path.substr(cut + 1);
+    return out;
+}
+
+// An open key, closed when it goes.
+class Key {
+  public:
+    Key() = default;
+    Key(const Key&) = delete;
+    Key& operator=(const Key&) = delete;
+    ~Key() {
+        if (key_ != nullptr) RegCloseKey(key_);
+    }
+    HKEY* place() { return &key_; }
+    HKEY get() const { return key_; }
+
+  private:
+    HKEY key_ = nullptr;
+};
+
+bool openKey(const KeyPath& path, REGSAM access, Key* key) {
+    return path.root != nullptr && RegOpenKeyExW(path.root->key, path.below.c_str(), 0, access,
+                                                 key->place()) == ERROR_SUCCESS;
+}
+
+void note(const std::wstring& createdPath) {
+    Key journal;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kJournal, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        journal.place(), nullptr) == ERROR_SUCCESS)
+        RegSetValueExW(journal.get(), createdPath.c_str(), 0, REG_SZ,
+                       reinterpret_cast<const BYTE*>(L""), sizeof(wchar_t));
+}
+
+// Creates the key and opens it. When a key on the way was missing, the
+// highest such key is noted: removing it removes all that was created.
+bool createPath(const KeyPath& path, REGSAM access, Key* key) {
+    if (path.root == nullptr || path.below.empty()) return false;
+    std::wstring missing;
+    std::size_t end = 0;
+    do {
+        end = path.below.find(L'\\', end + 1);
+        const std::wstring above = path.below.substr(0, end);
+        Key probe;
+        if (RegOpenKeyExW(path.root->key, above.c_str(), 0, KEY_QUERY_VALUE, probe.place()) !=
+            ERROR_SUCCESS) {
+            missing = above;
+            break;
+        }
+    } while (end != std::wstring::npos);
+    if (RegCreateKeyExW(path.root->key, path.below.c_str(), 0, nullptr, 0, access, nullptr,
+                        key->place(), nullptr) != ERROR_SUCCESS)
+        return false;
+    if (!missing.empty()) note(path.root->name + (L"\\" + missing));
+    return true;
+}
+
+}  // namespace
+
+Registry& processRegistry() {
+    static Registry registry;
+    return registry;
+}
+
+void Registry::clear() {
+    {
+        Key journal;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kJournal, 0, KEY_QUERY_VALUE, journal.place()) ==
+            ERROR_SUCCESS) {
+            wchar_t name[16384];
+            for (DWORD index = 0;; ++index) {
+                DWORD length = 16384;
+                if (RegEnumValueW(journal.get(), index, name, &length, nullptr, nullptr, nullptr,
+                                  nullptr) != ERROR_SUCCESS)
+                    break;
+                removeKey(std::wstring_view(name, length));
+            }
+        }
+    }
+    RegDeleteTreeW(HKEY_CURRENT_USER, kJournal);
+    baseKeyHandles_ = keyHandles();
+}
+
+void Registry::createKey(std::wstring_view keyPath) {
+    Key key;
+    createPath(splitPath(keyPath), KEY_READ, &key);
+}
+
+void Registry::removeKey(std::wstring_view keyPath) {
+    const KeyPath path = splitPath(keyPath);
+    if (path.root != nullptr && !path.below.empty())
+        RegDeleteTreeW(path.root->key, path.below.c_str());
+}
+
+void Registry::setString(std::wstring_view keyPath, std::wstring_view name,
+                         std::wstring_view value) {
+    std::vector<std::uint8_t> bytes((value.size() + 1) * sizeof(wchar_t), 0);
+    if (!value.empty()) std::memcpy(bytes.data(), value.data(), value.size() * sizeof(wchar_t));
+    setRaw(keyPath, name, REG_SZ, std::move(bytes));
+}
+
+void Registry::setRaw(std::wstring_view keyPath, std::wstring_view name, std::uint32_t type,
+                      std::vector<std::uint8_t> bytes) {
+    Key key;
+    if (!createPath(splitPath(keyPath), KEY_SET_VALUE, &key)) return;
+    const std::wstring valueName(name);
+    RegSetValueExW(key.get(), valueName.c_str(), 0, type, bytes.data(),
+                   static_cast<DWORD>(bytes.size()));
+}
+
+bool Registry::hasKey(std::wstring_view keyPath) const {
+    Key key;
+    return openKey(splitPath(keyPath), KEY_QUERY_VALUE, &key);
+}
+
+const Registry::Stored* Registry::find(std::wstring_view keyPath, std::wstring_view name) const {
+    Key key;
+    if (!openKey(splitPath(keyPath), KEY_QUERY_VALUE, &key)) return nullptr;
+    const std::wstring valueName(name);
+    DWORD type = 0;
+    DWORD size = 0;
+    LONG status = RegQueryValueExW(key.get(), valueName.c_str(), nullptr, &type, nullptr, &size);
+    while (status == ERROR_SUCCESS || status == ERROR_MORE_DATA) {
+        found_.bytes.assign(size, 0);
+        status = RegQueryValueExW(key.get(), valueName.c_str(), nullptr, &type, found_.bytes.data(),
+                                  &size);
+        if (status == ERROR_SUCCESS) {
+            found_.bytes.resize(size);
+            found_.type = type;
+            return &found_;
+        }
+    }
+    return nullptr;
+}
+
+int Registry::openKeys() const { return keyHandles() - baseKeyHandles_; }
+
+// The registry key handles the process holds, counted in the system's
+// handle table.
+int Registry::keyHandles() {
+    std::vector<std::uint8_t> table(std::size_t{1} << 16);
+    ULONG needed = 0;
+    NTSTATUS status;
+    while ((status = NtQuerySystemInformation(SystemHandleInformation, table.data(),
+                                              static_cast<ULONG>(table.size()), &needed)) ==
+           static_cast<NTSTATUS>(0xC0000004L /* STATUS_INFO_LENGTH_MISMATCH */))
+        table.resize(table.size() * 2);
+    if (status != 0) return 0;
+    const auto* info = reinterpret_cast<const SYSTEM_HANDLE_INFORMATION*>(table.data());
+    const DWORD self = GetCurrentProcessId();
+    int keys = 0;
+    for (ULONG i = 0; i < info->Count; ++i) {
+        if (info->Handle[i].OwnerPid != self) continue;
+        alignas(8) std::uint8_t type[1024];
+        auto handle = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(info->Handle[i].HandleValue));
+        if (NtQueryObject(handle, ObjectTypeInformation, type, sizeof type, nullptr) != 0) continue;
+        const UNICODE_STRING& typeName =
+            reinterpret_cast<const PUBLIC_OBJECT_TYPE_INFORMATION*>(type)->TypeName;
+        if (std::wstring_view(typeName.Buffer, typeName.Length / sizeof(wchar_t)) == L"Key") ++keys;
+    }
+    return keys;
+}
+
+}  // namespace vt::sim
