@@ -117,7 +117,7 @@ bool writeReport(TextWriter& report, const std::vector<Record>& records, Catalog
 }
 
 int reportPass(int result, std::wstring_view reportName, std::size_t stemCount, int typ,
-               std::wstring_view prefix, std::wstring_view pr, bool& reportStarted) {
+               std::wstring_view prefix, std::wstring_view pr) {
     std::optional<std::string> intermediate;
     if (result == kSummationDone) {
         intermediate = readTextFile(reportName);
@@ -136,7 +136,6 @@ int reportPass(int result, std::wstring_view reportName, std::size_t stemCount, 
         file->close();
         return result;
     }
-    reportStarted = true;
 
     std::optional<std::string> catalogueText = readTextFile(catalogueFileName(prefix, pr));
     if (!catalogueText) {
@@ -174,9 +173,8 @@ void clearFileColumns(std::vector<double>& columns) {
 
 int runSummation(const std::vector<std::wstring>& stems, std::wstring_view reportName, int typ,
                  std::wstring_view prefix, std::wstring_view pr) {
-    bool reportStarted = false;
+    if (!emptyReport(reportName)) return kSummationFileFailed;
     try {
-        if (!emptyReport(reportName)) return kSummationFileFailed;
         int result = kSummationDone;
         for (std::size_t index = 0; index < stems.size(); ++index) {
             try {
@@ -189,12 +187,12 @@ int runSummation(const std::vector<std::wstring>& stems, std::wstring_view repor
                 result = kSummationOutOfMemory;
             }
         }
-        return reportPass(result, reportName, stems.size(), typ, prefix, pr, reportStarted);
+        return reportPass(result, reportName, stems.size(), typ, prefix, pr);
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
-    // Memory ran out; whatever was written of the report goes again.
-    if (reportStarted) emptyReport(reportName);
+    // Memory ran out: neither intermediate lines nor part of a report stay.
+    emptyReport(reportName);
     return kSummationOutOfMemory;
 }
 

@@ -1,0 +1,249 @@
+// mo_sumsort as the Lisp side calls it: the argument checks with their
+// alerts, the directory prefix and the file names, the messages after a
+// failed summation, and the Lisp result.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "module/exports.h"
+#include "module/module.h"
+#include "platform/simhost/simhost.h"
+#include "sumsort/arguments.h"
+#include "tests/sumsort/fault_fs.h"
+#include "tests/sumsort/temp_dir.h"
+
+namespace {
+
+using vt::sim::Event;
+using vt::sim::Host;
+using vt::test::FaultFileSystem;
+using vt::test::TempDir;
+
+const std::wstring kFileMessage = L"\nChyba pri otvirani souboru !";
+const std::wstring kMemoryMessage = L"\nChyba pri alokaci pameti ( asi ji je malo ) !";
+
+// Lisp text of a string: quotes and backslashes escaped.
+std::wstring lispString(const std::wstring& text) {
+    std::wstring out = L"\"";
+    for (wchar_t c : text) {
+        if (c == L'"' || c == L'\\') out += L'\\';
+        out += c;
+    }
+    return out + L"\"";
+}
+
+class CommandTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        host().reset();
+        host().attachModule(&acrxEntryPoint);
+        ASSERT_EQ(vt::defineLispFunctions(), 4);
+        dir.write("F1.e01", "12 1.5\r\n7 2\r\n");
+        dir.write("F2.e01", "12 0.25\r\n");
+        dir.write("vyrobky.f01", "(\"12\" \"ks\")\r\n");
+    }
+    void TearDown() override { EXPECT_EQ(host().liveBuffers(), 0); }
+    static Host& host() { return Host::instance(); }
+
+    // Evaluates the call; expects no value and the return that every call has.
+    void call(const std::wstring& source) {
+        const Host::EvalResult result = host().eval(source);
+        ASSERT_TRUE(result.ok) << std::string(result.error.begin(), result.error.end());
+        EXPECT_TRUE(result.noValue);
+        EXPECT_EQ(host().events(Event::Kind::RetVoid).size(), 1u);
+    }
+
+    TempDir dir;
+};
+
+TEST_F(CommandTest, RefusedArgumentsShowTheirAlertAndTouchNoFile) {
+    const std::wstring d = lispString(dir.name());
+    const struct {
+        std::wstring call;
+        std::wstring alert;
+    } cases[] = {
+        {L"(mo_sumsort)",
+         L"Chybi vstupni parametry: mo-sumsort PR '(\"F1\" \"F2\" .. \"Fi\") [TYP] [PATH] !!!"},
+        {L"(mo_sumsort 1 '(\"F1\"))", L"Parametr PR musi byt retezec !"},
+        {L"(mo_sumsort '(\"F1\") \"01\")", L"Parametr PR musi byt retezec !"},
+        {L"(mo_sumsort \"01\")", L"Malo parametru !"},
+        {L"(mo_sumsort \"01\" \"F1\" 1 " + d + L")",
+         L"Parametr '(\"F1\" \"F2\" .. \"Fi\") musi byt seznam retezcu !"},
+        {L"(mo_sumsort \"01\" nil)",
+         L"Parametr '(\"F1\" \"F2\" .. \"Fi\") musi byt seznam retezcu !"},
+        {L"(mo_sumsort \"01\" '(\"F1\" 2 \"F2\") " + d + L")",
+         L"!!! Totalni zmatek v parametrech !!!"},
+        {L"(mo_sumsort \"01\" '(\"F1\" (\"F2\")) " + d + L")",
+         L"!!! Totalni zmatek v parametrech !!!"},
+        {L"(mo_sumsort \"01\" '(\"F1\") 1 2 " + d + L")", L"Parametry navic !!!"},
+        {L"(mo_sumsort \"01\" '(\"F1\") " + d + L" 1 \"x\")", L"Parametry navic !!!"},
+        {L"(mo_sumsort \"01\" '(\"F1\") 1.0 " + d + L")", L"Parametry navic !!!"},
+        {L"(mo_sumsort \"01\" '(\"F1\") 100000 " + d + L")", L"Parametry navic !!!"},
+        {L"(mo_sumsort \"01\" '(\"F1\") " + d + L" nil)", L"Parametry navic !!!"},
+        {L"(mo_sumsort \"01\" '(\"F1\") " + d + L" '(1))", L"Parametry navic !!!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.call.begin(), c.call.end()));
+        host().transcript().clear();
+        const std::size_t alertsBefore = host().alerts().size();
+        FaultFileSystem fs;
+        call(c.call);
+        ASSERT_EQ(host().alerts().size(), alertsBefore + 1);
+        EXPECT_EQ(host().alerts().back(), c.alert);
+        EXPECT_EQ(fs.calls(), 0) << "no file is touched";
+        EXPECT_TRUE(host().events(Event::Kind::Printf).empty());
+    }
+    EXPECT_FALSE(dir.exists("01.tmp"));
+}
+
+// Hand-made chains for what Lisp cannot send: an empty list, no list end.
+TEST(CheckArgumentChain, ListsThatLispCannotSend) {
+    Host::instance().reset();
+    sds_resbuf end{nullptr, RTLE, {}};
+    sds_resbuf open{&end, RTLB, {}};
+    wchar_t prText[] = L"01";
+    sds_resbuf pr{&open, RTSTR, {}};
+    pr.resval.rstring = prText;
+    std::wstring prOut, path;
+    const sds_resbuf* first = nullptr;
+    int typ = 7;
+    EXPECT_EQ(vt::checkArgumentChain(&pr, prOut, first, typ, path), 1);
+    EXPECT_EQ(Host::instance().alerts().back(), L"Musi byt udan alespon parametr F1");
+
+    wchar_t stemText[] = L"F1";
+    sds_resbuf stem{nullptr, RTSTR, {}};
+    stem.resval.rstring = stemText;
+    open.rbnext = &stem;  // the list never ends
+    EXPECT_EQ(vt::checkArgumentChain(&pr, prOut, first, typ, path), 1);
+    EXPECT_EQ(Host::instance().alerts().back(), L"!!! Totalni zmatek v parametrech !!!");
+    open.rbnext = nullptr;  // nothing after RTLB
+    EXPECT_EQ(vt::checkArgumentChain(&pr, prOut, first, typ, path), 1);
+    EXPECT_EQ(Host::instance().alerts().back(), L"!!! Totalni zmatek v parametrech !!!");
+    EXPECT_EQ(Host::instance().alerts().size(), 3u);
+
+    stem.rbnext = &end;
+    open.rbnext = &stem;
+    sds_resbuf shortTyp{nullptr, RTSHORT, {}};
+    shortTyp.resval.rint = -3;
+    end.rbnext = &shortTyp;
+    EXPECT_EQ(vt::checkArgumentChain(&pr, prOut, first, typ, path), 0);
+    EXPECT_EQ(prOut, L"01");
+    EXPECT_EQ(first, &stem);
+    EXPECT_EQ(typ, -3);
+    EXPECT_EQ(path, L"");
+}
+
+TEST(EnsurePathSeparator, EndsTheDirectoryWithOneBackslash) {
+    const struct {
+        const wchar_t* path;
+        const wchar_t* prefix;
+    } cases[] = {
+        {L"", L""},     {L"C:\\data", L"C:\\data\\"},   {L"C:\\data\\", L"C:\\data\\"},
+        {L"C:", L"C:"}, {L"/tmp/data", L"/tmp/data\\"}, {L"data/", L"data/\\"},
+    };
+    for (const auto& c : cases) {
+        std::wstring path = c.path;
+        vt::ensurePathSeparator(path);
+        EXPECT_EQ(path, c.prefix);
+        EXPECT_EQ(vt::reportFileName(path, L"01"), std::wstring(c.prefix) + L"01.tmp");
+    }
+}
+
+TEST_F(CommandTest, TypAndPathInEitherOrder) {
+    const std::wstring d = lispString(dir.name());
+    const std::string withColumns =
+        "(\"7\" \"2.00\" \"0.00\" \"2.00\")\r\n"
+        "(\"12\" \"ks\" \"1.50\" \"0.25\" \"1.75\")\r\n";
+    for (const std::wstring& args : {L"1 " + d, d + L" 1", d + L" -1"}) {
+        host().transcript().clear();
+        call(L"(mo_sumsort \"01\" '(\"F1\" \"F2\") " + args + L")");
+        EXPECT_EQ(dir.read("01.tmp"), withColumns);
+    }
+    for (const std::wstring& args : {d, L"0 " + d, d + L" 0"}) {
+        host().transcript().clear();
+        call(L"(mo_sumsort \"01\" '(\"F1\" \"F2\") " + args + L")");
+        EXPECT_EQ(dir.read("01.tmp"), "(\"7\" \"2.00\")\r\n(\"12\" \"ks\" \"1.75\")\r\n");
+    }
+    EXPECT_TRUE(host().alerts().empty());
+    EXPECT_TRUE(host().commandLine().empty());
+}
+
+TEST_F(CommandTest, WindowsNamesDrivesAndTheCurrentDirectory) {
+    std::filesystem::create_directories(dir.path() / "data");
+    for (const char* leaf : {"F1.e01", "vyrobky.f01"}) {
+        std::filesystem::copy_file(dir.path() / leaf, dir.path() / "data" / leaf);
+    }
+    const std::string expected = "(\"7\" \"2.00\")\r\n(\"12\" \"ks\" \"1.50\")\r\n";
+    ASSERT_EQ(setenv("VEKTOMA_DRIVE_Q", dir.path().c_str(), 1), 0);
+    call(L"(mo_sumsort \"01\" '(\"F1\") \"Q:\\\\data\")");
+    EXPECT_EQ(dir.read("data/01.tmp"), expected);
+    host().transcript().clear();
+    call(L"(mo_sumsort \"01\" '(\"F1\") \"Q:\")");  // the drive's own folder
+    EXPECT_EQ(dir.read("01.tmp"), expected);
+    unsetenv("VEKTOMA_DRIVE_Q");
+
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path() / "data");
+    host().transcript().clear();
+    call(L"(mo_sumsort \"01\" '(\"F1\"))");
+    std::filesystem::current_path(before);
+    EXPECT_EQ(dir.read("data/01.tmp"), expected);
+    EXPECT_TRUE(host().alerts().empty());
+}
+
+TEST_F(CommandTest, LongNamesHaveNoLimit) {
+    std::filesystem::path deep = dir.path();
+    for (int i = 0; i < 8; ++i) deep /= std::string(60, static_cast<char>('a' + i));
+    std::filesystem::create_directories(deep);
+    const std::string pr(150, '7');
+    std::ofstream(deep / ("F1.e" + pr), std::ios::binary) << "12 1\r\n";
+    std::ofstream(deep / ("vyrobky.f" + pr), std::ios::binary) << "(\"12\" \"ks\")\r\n";
+    const std::wstring path = deep.wstring();
+    ASSERT_GT(path.size(), 500u);
+    call(L"(mo_sumsort " + lispString(std::wstring(pr.begin(), pr.end())) + L" '(\"F1\") " +
+         lispString(path) + L")");
+    std::ifstream in(deep / (pr + ".tmp"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "(\"12\" \"ks\" \"1.00\")\r\n");
+    EXPECT_TRUE(host().commandLine().empty());
+}
+
+TEST_F(CommandTest, FailuresEndWithTheirMessage) {
+    const std::wstring d = lispString(dir.name());
+    // A missing quantity file: its alert, then the file message.
+    call(L"(mo_sumsort \"01\" '(\"F1\" \"F9\") 1 " + d + L")");
+    EXPECT_EQ(host().alerts(), std::vector<std::wstring>{dir.file(L"F9.e01")});
+    EXPECT_EQ(host().commandLine(), kFileMessage);
+    EXPECT_EQ(dir.read("01.tmp"), "");
+
+    // The report cannot be written: the same message, an empty report.
+    host().reset();
+    host().attachModule(&acrxEntryPoint);
+    vt::defineLispFunctions();
+    {
+        FaultFileSystem fs;
+        fs.plan.failWriteAt = 3;
+        fs.plan.halfWrite = true;
+        call(L"(mo_sumsort \"01\" '(\"F1\" \"F2\") 1 " + d + L")");
+    }
+    EXPECT_TRUE(host().alerts().empty());
+    EXPECT_EQ(host().commandLine(), kFileMessage);
+    EXPECT_EQ(dir.read("01.tmp"), "");
+
+    // Memory runs out.
+    host().reset();
+    host().attachModule(&acrxEntryPoint);
+    vt::defineLispFunctions();
+    {
+        FaultFileSystem fs;
+        fs.plan.throwAt = 2;
+        call(L"(mo_sumsort \"01\" '(\"F1\" \"F2\") 1 " + d + L")");
+        EXPECT_EQ(fs.openFiles, 0);
+    }
+    EXPECT_EQ(host().commandLine(), kMemoryMessage);
+    EXPECT_EQ(dir.read("01.tmp"), "");
+}
+
+}  // namespace

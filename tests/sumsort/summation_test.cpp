@@ -1,0 +1,261 @@
+// Both passes of the summation over real files: the report, the per-file
+// columns and totals, the catalogue texts, and every failure state.
+#include "sumsort/summation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/simhost/simhost.h"
+#include "tests/sumsort/fault_fs.h"
+#include "tests/sumsort/temp_dir.h"
+
+namespace {
+
+using vt::sim::Host;
+using vt::test::FaultFileSystem;
+using vt::test::TempDir;
+
+class SummationTest : public ::testing::Test {
+  protected:
+    void SetUp() override { Host::instance().reset(); }
+
+    // Writes the files (by leaf name), runs the summation with PR 01.
+    int run(const std::map<std::string, std::string>& files, const std::vector<std::wstring>& stems,
+            int typ) {
+        for (const auto& [leaf, bytes] : files) dir.write(leaf, bytes);
+        return vt::runSummation(stems, dir.file(L"01.tmp"), typ, dir.name() + L"\\", L"01");
+    }
+    std::string report() const { return dir.read("01.tmp"); }
+    static std::vector<std::wstring> alerts() { return Host::instance().alerts(); }
+
+    TempDir dir;
+};
+
+const std::string kCatalogue =
+    "(\"7\" \"m2\" \"Dla\x9E"
+    "ba\")\r\n"
+    "(\"12\" \"ks\")\r\n"
+    "(\"20\" \"100 % vlny %s\")\r\n";
+
+TEST_F(SummationTest, ReportsOfTheApplication) {
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> files;
+        std::vector<std::wstring> stems;
+        int typ;
+        std::string report;
+    } cases[] = {
+        {"one file of three records: 7 before 12, the sums per key",
+         {{"F1.e01", "12 1.5\r\n7 2\r\n12 0.25\r\n"}, {"vyrobky.f01", kCatalogue}},
+         {L"F1"},
+         0,
+         "(\"7\" \"m2\" \"Dla\x9E"
+         "ba\" \"2.00\")\r\n(\"12\" \"ks\" \"1.75\")\r\n"},
+        {"two stems with one key: a column per stem in list order, the total",
+         {{"F1.e01", "12 1.5\r\n"}, {"F2.e01", "12 0.25\r\n"}, {"vyrobky.f01", kCatalogue}},
+         {L"F1", L"F2"},
+         1,
+         "(\"12\" \"ks\" \"1.50\" \"0.25\" \"1.75\")\r\n"},
+        {"a key only in the second of three files; a key without catalogue line",
+         {{"F1.e01", "12 1\r\n"},
+          {"F2.e01", "9 3\r\n12 1\r\n"},
+          {"F3.e01", "12 1\r\n"},
+          {"vyrobky.f01", kCatalogue}},
+         {L"F1", L"F2", L"F3"},
+         5,
+         "(\"9\" \"0.00\" \"3.00\" \"0.00\" \"3.00\")\r\n"
+         "(\"12\" \"ks\" \"1.00\" \"1.00\" \"1.00\" \"3.00\")\r\n"},
+        {"percent signs pass unchanged; a zero-byte file adds nothing",
+         {{"F1.e01", "20 1\r\n"}, {"F2.e01", ""}, {"vyrobky.f01", kCatalogue}},
+         {L"F1", L"F2"},
+         1,
+         "(\"20\" \"100 % vlny %s\" \"1.00\" \"0.00\" \"1.00\")\r\n"},
+        {"line feeds alone, 0x1A ends the text, long keys and lines",
+         {{"F1.e01",
+           "ABCDEFGHIJKLMNOPQRSTUVWXYZ-0123456789 12345678.125\n"
+           "ABCDEFGHIJKLMNOPQRSTUVWXYZ-0123456789 1\n7 1\n7 2\x1A"
+           "7 100\r\n"},
+          {"vyrobky.f01",
+           "(\"ABCDEFGHIJKLMNOPQRSTUVWXYZ-0123456789\" \"" + std::string(4000, 'x') + "\")\n"}},
+         {L"F1"},
+         0,
+         "(\"7\" \"3.00\")\r\n(\"ABCDEFGHIJKLMNOPQRSTUVWXYZ-0123456789\" \"" +
+             std::string(4000, 'x') + "\" \"12345679.13\")\r\n"},
+        {"empty lines are no records; a leading space is the empty key; no space: quantity 0",
+         {{"F1.e01", "\r\n 2.5\r\n\r\nk\r\n 1\r\nk 0x10\r\nk 1e1\r\nk inf\r\nk nan\r\n"},
+          {"vyrobky.f01", ""}},
+         {L"F1"},
+         0,
+         "(\"\" \"3.50\")\r\n(\"k\" \"10.00\")\r\n"},
+        {"equal sort forms never split a key: 5 and !!5, 05 and zz5",
+         {{"F1.e01", "5 1\r\n!!5 2\r\n5 4\r\nzz5 8\r\n05 16\r\n"},
+          {"F2.e01", "!!5 32\r\n5 64\r\n05 128\r\n"},
+          {"vyrobky.f01", ""}},
+         {L"F1", L"F2"},
+         1,
+         "(\"!!5\" \"2.00\" \"32.00\" \"34.00\")\r\n(\"5\" \"5.00\" \"64.00\" \"69.00\")\r\n"
+         "(\"05\" \"16.00\" \"128.00\" \"144.00\")\r\n(\"zz5\" \"8.00\" \"0.00\" \"8.00\")\r\n"},
+        {"per-file sums are rounded as the intermediate lines hold them",
+         {{"F1.e01", "k 0.125\r\n"}, {"F2.e01", "k 0.1\r\nk 0.025\r\n"}, {"vyrobky.f01", ""}},
+         {L"F1", L"F2"},
+         1,
+         "(\"k\" \"0.13\" \"0.13\" \"0.26\")\r\n"},
+        {"a catalogue line without \")\" gives its text to the line's end",
+         {{"F1.e01", "12 1\r\n"}, {"vyrobky.f01", "(\"12\" \"ks\"\r\n"}},
+         {L"F1"},
+         0,
+         "(\"12\" \"ks\" \"1.00\")\r\n"},
+        {"quotes and backslashes in a key stay readable; the catalogue matches the key itself",
+         {{"F1.e01", "a\"b\\c 1\r\n"}, {"vyrobky.f01", "(\"a\"b\\c\" \"q\")\r\n"}},
+         {L"F1"},
+         0,
+         "(\"a\\\"b\\\\c\" \"q\" \"1.00\")\r\n"},
+        {"searches resume after the last match; a miss starts the next one at the start",
+         {{"F1.e01", "5 1\r\n6 1\r\n7 1\r\n8 1\r\n"},
+          {"vyrobky.f01",
+           "(\"7\" \"x7\")\r\n(\"5\" \"a5\")\r\n(\"8\" \"a8\")\r\n"
+           "(\"7\" \"y7\")\r\n(\"5\" \"b5\")\r\n(\"8\" \"b8\")\r\n"}},
+         {L"F1"},
+         0,
+         "(\"5\" \"a5\" \"1.00\")\r\n(\"6\" \"1.00\")\r\n(\"7\" \"x7\" \"1.00\")\r\n"
+         "(\"8\" \"a8\" \"1.00\")\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Host::instance().reset();
+        EXPECT_EQ(run(c.files, c.stems, c.typ), vt::kSummationDone);
+        EXPECT_EQ(report(), c.report);
+        EXPECT_TRUE(alerts().empty());
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directories(dir.path());
+    }
+}
+
+TEST_F(SummationTest, MoreThanAHundredStems) {
+    std::map<std::string, std::string> files{{"vyrobky.f01", "(\"12\" \"ks\")\r\n"}};
+    std::vector<std::wstring> stems;
+    std::string expected = "(\"12\" \"ks\"";
+    for (int i = 0; i < 130; ++i) {
+        stems.push_back(L"S" + std::to_wstring(i));
+        files["S" + std::to_string(i) + ".e01"] = i % 2 == 0 ? "12 1\r\n" : "";
+        expected += i % 2 == 0 ? " \"1.00\"" : " \"0.00\"";
+    }
+    expected += " \"65.00\")\r\n";
+    EXPECT_EQ(run(files, stems, 1), vt::kSummationDone);
+    EXPECT_EQ(report(), expected);
+}
+
+TEST_F(SummationTest, TheCatalogueIsReadOnceForAllKeys) {
+    std::string quantities;
+    std::string catalogue;
+    for (int i = 0; i < 3000; ++i) {
+        quantities += std::to_string(i) + " 1\r\n";
+        if (i % 3 != 0) catalogue += "(\"" + std::to_string(i) + "\" \"ks\")\r\n";
+    }
+    FaultFileSystem fs;
+    EXPECT_EQ(run({{"F1.e01", quantities}, {"vyrobky.f01", catalogue}}, {L"F1"}, 0),
+              vt::kSummationDone);
+    EXPECT_EQ(std::count(fs.opened.begin(), fs.opened.end(), dir.file(L"vyrobky.f01")), 1);
+    EXPECT_EQ(fs.openFiles, 0);
+    const std::string text = report();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3000);
+    EXPECT_NE(text.find("(\"2999\" \"ks\" \"1.00\")\r\n"), std::string::npos);
+    EXPECT_NE(text.find("(\"2997\" \"1.00\")\r\n"), std::string::npos);
+}
+
+TEST_F(SummationTest, TheIntermediateLinesPerFileInKeyOrder) {
+    // When the report file cannot be emptied for the report, it is left
+    // with the intermediate lines.
+    FaultFileSystem fs;
+    fs.plan.failCreateAt = 2;
+    EXPECT_EQ(run({{"F1.e01", "12 1.5\r\n7 2\r\n12 0.25\r\n"},
+                   {"F2.e01", "7 1\r\n"},
+                   {"vyrobky.f01", ""}},
+                  {L"F1", L"F2"}, 0),
+              vt::kSummationFileFailed);
+    EXPECT_EQ(report(), "7 2.00 0\r\n12 1.75 0\r\n7 1.00 1\r\n");
+    EXPECT_TRUE(alerts().empty());
+}
+
+TEST_F(SummationTest, AMissingQuantityFileOrCatalogue) {
+    const std::map<std::string, std::string> files{
+        {"F1.e01", "12 1\r\n"}, {"F3.e01", "12 1\r\n"}, {"vyrobky.f01", kCatalogue}};
+    {
+        FaultFileSystem fs;
+        EXPECT_EQ(run(files, {L"F1", L"F2", L"F3"}, 1), vt::kSummationFileFailed);
+        EXPECT_EQ(alerts(), std::vector<std::wstring>{dir.file(L"F2.e01")});
+        EXPECT_NE(std::find(fs.opened.begin(), fs.opened.end(), dir.file(L"F3.e01")),
+                  fs.opened.end())
+            << "the files after the missing one are still read";
+        EXPECT_EQ(report(), "");
+    }
+    Host::instance().reset();
+    std::filesystem::remove(dir.path() / "vyrobky.f01");
+    EXPECT_EQ(run({}, {L"F1"}, 0), vt::kSummationFileFailed);
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_TRUE(dir.exists("01.tmp"));
+    EXPECT_EQ(report(), "");
+}
+
+TEST_F(SummationTest, FailedWritesLeaveAnEmptyReport) {
+    const std::map<std::string, std::string> files{
+        {"F1.e01", "12 1\r\n7 2\r\n"}, {"F2.e01", "12 1\r\n"}, {"vyrobky.f01", kCatalogue}};
+    const std::wstring reportAlert = dir.file(L"01.tmp");
+    // Writes: one per quantity file's intermediate lines, then the report.
+    const struct {
+        const char* what;
+        vt::test::FaultPlan plan;
+        bool alert;
+    } cases[] = {
+        {"appending cannot open the report", {.failAppendAt = 2}, true},
+        {"an append stops half-way", {.failWriteAt = 1, .halfWrite = true}, true},
+        {"closing after the append fails", {.failCloseAt = 3}, true},
+        {"the report is written half-way", {.failWriteAt = 3, .halfWrite = true}, false},
+        {"the report's write fails at once", {.failWriteAt = 3}, false},
+        {"closing the report fails", {.failCloseAt = 4}, false},
+        {"the intermediate lines cannot be read back", {.failOpenAt = 3}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Host::instance().reset();
+        FaultFileSystem fs;
+        fs.plan = c.plan;
+        EXPECT_EQ(run(files, {L"F1", L"F2"}, 1), vt::kSummationFileFailed);
+        EXPECT_EQ(report(), "");
+        EXPECT_EQ(alerts(),
+                  c.alert ? std::vector<std::wstring>{reportAlert} : std::vector<std::wstring>{});
+        EXPECT_EQ(fs.openFiles, 0);
+    }
+    // The report file cannot even be created: nothing else is done.
+    Host::instance().reset();
+    FaultFileSystem fs;
+    fs.plan.failCreateAt = 1;
+    std::filesystem::remove(dir.path() / "01.tmp");
+    EXPECT_EQ(run(files, {L"F1", L"F2"}, 1), vt::kSummationFileFailed);
+    EXPECT_EQ(fs.calls(), 1);
+    EXPECT_FALSE(dir.exists("01.tmp"));
+}
+
+TEST_F(SummationTest, MemoryThatRunsOutGivesResultTwoAndAnEmptyReport) {
+    const std::map<std::string, std::string> files{
+        {"F1.e01", "12 1\r\n"}, {"F2.e01", "12 1\r\n"}, {"vyrobky.f01", kCatalogue}};
+    // Opens in order: create, F1, append, F2, append, read back, create,
+    // catalogue. Memory runs out at each of them in turn.
+    for (int at = 2; at <= 8; ++at) {
+        SCOPED_TRACE(at);
+        Host::instance().reset();
+        FaultFileSystem fs;
+        fs.plan.throwAt = at;
+        EXPECT_EQ(run(files, {L"F1", L"F2"}, 1), vt::kSummationOutOfMemory);
+        EXPECT_EQ(report(), "");
+        EXPECT_EQ(fs.openFiles, 0);
+        EXPECT_TRUE(alerts().empty());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// The 8-bit text layer: line ends, the end-of-text byte, wide text, and
+// reading that does not trust the size a file reports.
+#include "sumsort/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/sumsort/fault_fs.h"
+#include "tests/sumsort/temp_dir.h"
+
+namespace {
+
+using vt::test::FaultFileSystem;
+using vt::test::TempDir;
+
+TEST(DecodeText, LineEndsAndEndOfText) {
+    const struct {
+        std::string raw;
+        std::string text;
+    } cases[] = {
+        {"a 1\r\nb 2\r\n", "a 1\nb 2\n"},
+        {"a 1\nb 2", "a 1\nb 2"},    // line feeds alone stay as they are
+        {"a\rb\r\r\n", "a\rb\r\n"},  // a carriage return without line feed stays
+        {"a\r", "a\r"},
+        {"a 1\r\n\x1A"
+         "b 2\r\n",
+         "a 1\n"},  // 0x1A ends the text
+        {"a\r\x1A\n", "a\r"},
+        {"\x1A", ""},
+        {std::string("x\0y\xFF\xE8\r\n", 7), std::string("x\0y\xFF\xE8\n", 6)},  // bytes pass
+    };
+    for (const auto& c : cases) {
+        std::string bytes = c.raw;
+        vt::decodeText(bytes);
+        EXPECT_EQ(bytes, c.text);
+    }
+}
+
+TEST(TextWriter, WritesCrLfAndEightBitBytes) {
+    TempDir dir;
+    auto file = vt::platform::fileSystem().createForWriting(dir.file(L"out.txt"));
+    ASSERT_NE(file, nullptr);
+    vt::TextWriter writer(std::move(file));
+    EXPECT_TRUE(writer.write("(\"12\" \"ks\")\n"));
+    EXPECT_TRUE(
+        writer.write("\x9E\xE8"
+                     "a\rb\n\n"));
+    EXPECT_TRUE(writer.write(vt::narrowText(L"\u00E1\u010D\u20AC\n")));
+    EXPECT_TRUE(writer.close());
+    EXPECT_EQ(dir.read("out.txt"),
+              "(\"12\" \"ks\")\r\n\x9E\xE8"
+              "a\rb\r\n\r\n\xE1??\r\n");
+}
+
+TEST(TextWriter, LargeTextReachesTheFileWhole) {
+    TempDir dir;
+    std::string text;
+    for (int i = 0; i < 50000; ++i) text += std::to_string(i) + " 1.00 0\n";
+    vt::TextWriter writer(vt::platform::fileSystem().createForWriting(dir.file(L"big.txt")));
+    EXPECT_TRUE(writer.write(text));
+    EXPECT_TRUE(writer.close());
+    std::string back = dir.read("big.txt");
+    vt::decodeText(back);
+    EXPECT_EQ(back, text);
+}
+
+TEST(ReadTextFile, ReadsToTheEndWhateverSizeIsReported) {
+    TempDir dir;
+    std::string content;
+    for (int i = 0; i < 20000; ++i) content += "k" + std::to_string(i) + " 1\r\n";
+    dir.write("q.e01", content);
+    std::string expected = content;
+    vt::decodeText(expected);
+
+    FaultFileSystem fs;
+    for (std::uint64_t pretended : {std::uint64_t{0}, std::uint64_t{7}, std::uint64_t{1} << 62}) {
+        fs.plan.pretendSize[dir.file(L"q.e01")] = pretended;
+        EXPECT_EQ(vt::fileLength(dir.file(L"q.e01")), pretended);
+        const auto text = vt::readTextFile(dir.file(L"q.e01"));
+        ASSERT_TRUE(text.has_value());
+        EXPECT_EQ(*text, expected) << "size reported " << pretended;
+    }
+    EXPECT_EQ(fs.openFiles, 0);
+
+    EXPECT_EQ(vt::fileLength(dir.file(L"missing")), 0u);
+    EXPECT_FALSE(vt::readTextFile(dir.file(L"missing")).has_value());
+    fs.plan.failReadAt = fs.reads + 2;
+    EXPECT_FALSE(vt::readTextFile(dir.file(L"q.e01")).has_value()) << "a failed read is no text";
+}
+
+}  // namespace
