@@ -70,8 +70,12 @@ Options:
   --registry FILE  import the installation record from a registry export
                    (.reg, UTF-16LE with byte-order mark, or ASCII/UTF-8);
                    without it the registry holds no installation record
-  --drive X=DIR    drive X: stands for the folder DIR (may be repeated)
-  --module PATH    the plug-in library (default: vtdrx.so beside vektoma)
+                   (on Windows: the record is written into the system's
+                   registry; without it the registry is read as it stands)
+  --drive X=DIR    drive X: stands for the folder DIR (may be repeated;
+                   not on Windows, where drive letters are the system's)
+  --module PATH    the plug-in library (default: vtdrx.so beside vektoma,
+                   vtdrx.dll on Windows)
   -e EXPR          evaluate the Lisp expression EXPR and print its value
                    (may be repeated; evaluated in order)
   -h, --help       show this text

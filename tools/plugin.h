@@ -17,12 +17,19 @@ struct Plugin {
     int (*entryPoint)(int) = nullptr;
 };
 
-// Opens the library file and finds its entry points. False, with a message,
-// when the file cannot be loaded or an entry point is missing (the library
-// is then closed again).
+// Opens the library file (named in UTF-8) and finds its entry points.
+// False, with a message, when the file cannot be loaded or an entry point is
+// missing (the library is then closed again).
 bool loadPlugin(const std::string& path, Plugin* plugin, std::string* error);
 
 // The folder of the running executable, with a final separator.
 std::string executableFolder();
+
+// The plug-in's file name, as it lies beside the host command.
+#if defined(_WIN32)
+inline constexpr const char* kPluginFileName = "vtdrx.dll";
+#else
+inline constexpr const char* kPluginFileName = "vtdrx.so";
+#endif
 
 }  // namespace vt::tools

@@ -1,9 +1,8 @@
 // vektoma: the simulated CAD host as a command. It loads the plug-in as the
 // host does and evaluates Lisp (see --help).
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -15,6 +14,7 @@
 #include "tools/output.h"
 #include "tools/plugin.h"
 #include "tools/repl.h"
+#include "tools/system.h"
 
 namespace {
 
@@ -31,8 +31,11 @@ int complain(int status, const std::string& message) {
     return status;
 }
 
+// A name from the command line is UTF-8; on Windows the file is opened by
+// its wide name.
 bool readFile(const std::string& path, std::string* bytes) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())),
+                     std::ios::binary);
     if (!in) return false;
     bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
@@ -84,10 +87,10 @@ int reportLispError(vt::tools::Output& out, const std::wstring& error) {
 }
 
 int run(const vt::tools::Options& options) {
-    for (const auto& [letter, folder] : options.drives)
-        setenv(vt::platform::driveVariable(letter).c_str(), folder.c_str(), 1);
-
     std::string error;
+    for (const auto& [letter, folder] : options.drives)
+        if (!vt::tools::mapDrive(letter, folder, &error)) return complain(kUsage, error);
+
     if (!options.registryFile.empty() && !importRegistry(options.registryFile, &error))
         return complain(kUsage, error);
 
@@ -99,7 +102,7 @@ int run(const vt::tools::Options& options) {
                    [&out](std::wstring_view text) { out.line(L"[fail] " + std::wstring(text)); });
 
     const std::string module = options.modulePath.empty()
-                                   ? vt::tools::executableFolder() + "vtdrx.so"
+                                   ? vt::tools::executableFolder() + vt::tools::kPluginFileName
                                    : options.modulePath;
     if (!startPlugin(module, &error)) return complain(kUsage, error);
 
@@ -116,7 +119,7 @@ int run(const vt::tools::Options& options) {
         if (!result.ok) return reportLispError(out, result.error);
     }
     if (options.expressions.empty() && options.files.empty()) {
-        if (!vt::tools::runForms(stdin, isatty(STDIN_FILENO) != 0, host, out)) return kLispError;
+        if (!vt::tools::runForms(stdin, vt::tools::inputIsTerminal(), host, out)) return kLispError;
     }
     out.endLine();
     return 0;
@@ -125,7 +128,8 @@ int run(const vt::tools::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    vt::tools::useBinaryStreams();
+    const std::vector<std::string> args = vt::tools::commandArguments(argc, argv);
     vt::tools::Options options;
     std::string error;
     if (!vt::tools::parseOptions(args, &options, &error)) {

@@ -1,0 +1,25 @@
+// What the host command needs of the operating system besides the plug-in:
+// its arguments, its standard streams and drive letters.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vt::tools {
+
+// The program's arguments after its name, in UTF-8 (on Windows taken from
+// the wide command line, whatever the code page).
+std::vector<std::string> commandArguments(int argc, char** argv);
+
+// Standard input, output and error pass bytes unchanged: no line end is
+// converted, so the output is the same bytes on every platform.
+void useBinaryStreams();
+
+// Whether standard input is a terminal (a console on Windows).
+bool inputIsTerminal();
+
+// Makes drive |letter| stand for |folder| for the plug-in and the host.
+// False, with a message, where drives are the system's (Windows).
+bool mapDrive(char letter, const std::string& folder, std::string* error);
+
+}  // namespace vt::tools
