@@ -90,8 +90,9 @@ FileSystem& platformFileSystem();
 
 // Reads the rest of |file| into |out| (replacing its content), in chunks,
 // to the end of the file, however large. |sizeHint| (for example the file's
-// size) lets |out| be reserved once; a wrong hint costs only time. False
-// when a read failed; |out| then holds what was read before the failure.
+// size) lets |out| be reserved once (up to 256 MiB of it); a wrong hint
+// costs only time. False when a read failed; |out| then holds what was read
+// before the failure.
 bool readAll(ReadableFile& file, std::string& out, std::uint64_t sizeHint = 0);
 
 }  // namespace vt::platform
