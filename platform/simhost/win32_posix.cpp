@@ -124,7 +124,8 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
         const std::size_t n = std::min<std::size_t>(wide.size(), size - 1);
         std::wmemcpy(fileName, wide.data(), n);
         fileName[n] = L'\0';
-        return static_cast<DWORD>(n);
+        // Cut short, Windows answers the buffer's size.
+        return wide.size() < size ? static_cast<DWORD>(n) : size;
     } catch (...) {
         return 0;
     }

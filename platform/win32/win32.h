@@ -6,13 +6,18 @@
 //   missing key. Keys and value names compare case-insensitively.
 // RegQueryValueExW: *size states the buffer in bytes. ERROR_SUCCESS with the
 //   data (a string's terminator included, if it was stored with one) and
-//   *size set to the bytes written; ERROR_MORE_DATA when the data does not
-//   fit (nothing written, *size set to the bytes needed);
-//   ERROR_FILE_NOT_FOUND for a missing value. A null data pointer only asks
-//   for the size. *type, when given, receives the stored type.
+//   *size set to the bytes of the data; Windows may also end a string that
+//   was stored without a terminator with one in the room after it, without
+//   counting it. ERROR_MORE_DATA when the data does not fit (nothing
+//   written, *size set to the bytes needed); ERROR_FILE_NOT_FOUND for a
+//   missing value. A null data pointer only asks for the size. *type, when
+//   given, receives the stored type.
 // RegCloseKey: ERROR_SUCCESS, or ERROR_INVALID_HANDLE.
-// GetModuleFileNameW: the full path of the module's file, truncated to the
-//   buffer and terminated; returns the characters written, 0 on failure.
+// GetModuleFileNameW: the full path of the module's file, terminated;
+//   returns the characters before the terminator, 0 on failure. A path that
+//   does not fit is cut to the buffer and the call returns |size|; Windows
+//   XP and Wine then write no terminator, later Windows and the stand-in
+//   end the cut name with one at size - 1. A caller terminates it itself.
 #pragma once
 
 #if defined(_WIN32)

@@ -10,6 +10,7 @@
 
 #include "platform/path.h"
 #include "platform/simhost/simhost.h"
+#include "tests/support/drive.h"
 
 namespace {
 
@@ -195,16 +196,20 @@ TEST_F(LispTest, LoadReadsUtf8FormsThroughTheDriveMapping) {
     fs::create_directories(dir / "Prgs");
     std::ofstream(dir / "Prgs" / "Vt_main.des", std::ios::binary)
         << "\xEF\xBB\xBF; program\n(setq JMENO \"Chybn\xC3\xA9\")\n(defun hello () \"hi\")\n";
-    ASSERT_EQ(setenv(vt::platform::driveVariable('Q').c_str(), dir.c_str(), 1), 0);
+    // Drive Q: for |dir| (on Windows |dir|'s own name), as a Lisp string writes it.
+    const std::wstring q = vt::test::lispEscaped(vt::test::driveName('Q', dir));
+    const auto load = [&](const std::wstring& rest) {
+        return sds_command(RTSTR, (L"(load \"" + q + rest + L"\")").c_str(), RTNONE);
+    };
 
-    EXPECT_EQ(sds_command(RTSTR, L"(load \"Q:\\\\Prgs\\\\Vt_main.des\")", RTNONE), RTNORM);
+    EXPECT_EQ(load(L"\\\\Prgs\\\\Vt_main.des"), RTNORM);
     EXPECT_EQ(host().printedSymbol(L"jmeno"), L"\"Chybn\u00e9\"");
     EXPECT_EQ(print(value(L"(hello)")), L"\"hi\"");
 
-    EXPECT_EQ(sds_command(RTSTR, L"(load \"Q:\\\\Prgs\\\\Missing.des\")", RTNONE), RTERROR);
-    EXPECT_EQ(sds_command(RTSTR, L"(load \"Q:\\\\Prgs\")", RTNONE), RTERROR) << "a folder";
+    EXPECT_EQ(load(L"\\\\Prgs\\\\Missing.des"), RTERROR);
+    EXPECT_EQ(load(L"\\\\Prgs"), RTERROR) << "a folder";
     EXPECT_EQ(sds_command(RTSTR, L"(load \"W:\\\\unmapped.des\")", RTNONE), RTERROR);
-    EXPECT_EQ(print(value(L"(load \"Q:\\\\none.des\" 'fallback)")), L"FALLBACK");
+    EXPECT_EQ(print(value(L"(load \"" + q + L"\\\\none.des\" 'fallback)")), L"FALLBACK");
     fs::remove_all(dir);
 }
 

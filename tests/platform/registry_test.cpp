@@ -1,9 +1,13 @@
-// The Windows stand-ins of the simulated process: the registry calls with
-// their size contract, registry export files, and module file names.
+// The registry calls with their size contract, registry export files, and
+// module file names. On POSIX these are the simulated process's stand-ins;
+// on Windows the same tests run against the system's own calls, which the
+// stand-ins follow.
 #include "platform/simhost/registry.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <dlfcn.h>
+#endif
 
 #include <cstring>
 #include <string>
@@ -92,7 +96,10 @@ TEST_F(RegistryTest, RawValuesAreStoredAsGivenAndTheirTypeReported) {
         ERROR_SUCCESS);
     EXPECT_EQ(type, REG_EXPAND_SZ);
     EXPECT_EQ(size, 3 * kChar);
-    EXPECT_EQ(std::wstring(buffer, 4), L"abc#") << "no terminator added";
+    EXPECT_EQ(std::wstring(buffer, 3), L"abc");
+    // Windows (Wine at least) ends a string in the room after it; the size
+    // never counts that terminator.
+    EXPECT_TRUE(buffer[3] == L'#' || buffer[3] == L'\0') << "nothing else written";
     RegCloseKey(key);
 }
 
@@ -176,28 +183,38 @@ TEST_F(RegistryTest, RejectsWhatIsNotARegistryExport) {
 }
 
 TEST(ModuleFileNameTest, NamesTheLibraryOfAHandleOrTheExecutable) {
+#if defined(_WIN32)
+    const std::wstring program = L"\\vt_simhost_tests.exe", library = L"\\vt_simhost.dll";
+    const HMODULE host = GetModuleHandleW(L"vt_simhost.dll");
+    const auto isFullName = [](const std::wstring& p) { return p.size() > 3 && p[1] == L':'; };
+#else
+    const std::wstring program = L"/vt_simhost_tests", library = L"/libvt_simhost.so";
+    void* handle = dlopen("libvt_simhost.so", RTLD_LAZY | RTLD_NOLOAD);
+    if (handle != nullptr) dlclose(handle);  // still loaded: the test links it
+    const auto host = reinterpret_cast<HMODULE>(handle);
+    const auto isFullName = [](const std::wstring& p) { return !p.empty() && p[0] == L'/'; };
+#endif
     wchar_t name[512];
     DWORD n = GetModuleFileNameW(nullptr, name, 512);
     ASSERT_GT(n, 0u);
     EXPECT_EQ(std::wstring(name).size(), n);
-    EXPECT_NE(std::wstring(name).find(L"/vt_simhost_tests"), std::wstring::npos);
+    EXPECT_NE(std::wstring(name).find(program), std::wstring::npos);
 
+    // Too small: the name is cut to the buffer and the buffer's size is
+    // answered; whether a terminator ends it depends on the Windows version.
     wchar_t small[5];
-    EXPECT_EQ(GetModuleFileNameW(nullptr, small, 5), 4u);
-    EXPECT_EQ(std::wstring(small), std::wstring(name).substr(0, 4)) << "truncated, terminated";
+    EXPECT_EQ(GetModuleFileNameW(nullptr, small, 5), 5u);
+    EXPECT_EQ(std::wstring(small, 4), std::wstring(name).substr(0, 4));
 
-    void* self = dlopen("libvt_simhost.so", RTLD_LAZY | RTLD_NOLOAD);
-    ASSERT_NE(self, nullptr);
-    n = GetModuleFileNameW(reinterpret_cast<HMODULE>(self), name, 512);
-    dlclose(self);
+    ASSERT_NE(host, nullptr);
+    n = GetModuleFileNameW(host, name, 512);
     const std::wstring path(name, n);
-    EXPECT_EQ(path.front(), L'/');
-    EXPECT_EQ(path.substr(path.size() - 17), L"/libvt_simhost.so");
+    ASSERT_GT(path.size(), library.size());
+    EXPECT_EQ(path.substr(path.size() - library.size()), library);
+    EXPECT_TRUE(isFullName(path)) << vt::platform::toUtf8(path);
 
     auto* stray = reinterpret_cast<HMODULE>(static_cast<std::uintptr_t>(0x1234));
-    name[0] = L'#';
     EXPECT_EQ(GetModuleFileNameW(stray, name, 512), 0u);
-    EXPECT_EQ(name[0], L'\0');
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/odrx/OdRxObject.h"
 #include "platform/path.h"
 #include "platform/simhost/simhost.h"
+#include "tests/support/drive.h"
 
 namespace {
 
@@ -277,23 +278,24 @@ TEST_F(SdsTest, LinkerLoadsExistingModuleFilesAndCountsReferences) {
     const fs::path dir = fs::temp_directory_path() / ("vt_linker_test_" + std::to_string(getpid()));
     fs::create_directories(dir / "Prgs");
     std::ofstream(dir / "Prgs" / "modos8.dll") << "module";
-    ASSERT_EQ(setenv(vt::platform::driveVariable('L').c_str(), dir.c_str(), 1), 0);
-
-    const OdString name(L"L:\\\\Prgs\\\\modos8.dll");
+    // One name as the plug-in forms it, every backslash doubled; one plain.
+    const std::wstring drive = vt::test::driveName('L', dir);
+    const OdString name(std::wstring_view(vt::test::lispEscaped(drive + L"\\Prgs\\modos8.dll")));
+    const OdString missing(std::wstring_view(drive + L"\\Prgs\\none.dll"));
     {
         OdRxModulePtr module = odrxDynamicLinker()->loadModule(name, true);
         ASSERT_TRUE(module);
         EXPECT_EQ(host().linkedModuleRefs(), 1);
     }
     EXPECT_EQ(host().linkedModuleRefs(), 0);
-    EXPECT_FALSE(odrxDynamicLinker()->loadModule(OdString(L"L:\\Prgs\\none.dll"), false));
+    EXPECT_FALSE(odrxDynamicLinker()->loadModule(missing, false));
     host().faults().linkerFails = true;
     EXPECT_FALSE(odrxDynamicLinker()->loadModule(name, true));
     EXPECT_EQ(host().linkedModuleRefs(), 0);
     EXPECT_EQ(lines(host().events(Event::Kind::LinkerLoad)),
-              (std::vector<std::wstring>{L"linkerload L:\\\\Prgs\\\\modos8.dll 1",
-                                         L"linkerload L:\\Prgs\\none.dll 0",
-                                         L"linkerload L:\\\\Prgs\\\\modos8.dll 1"}));
+              (std::vector<std::wstring>{L"linkerload " + std::wstring(name.view()) + L" 1",
+                                         L"linkerload " + std::wstring(missing.view()) + L" 0",
+                                         L"linkerload " + std::wstring(name.view()) + L" 1"}));
     fs::remove_all(dir);
 }
 

@@ -1,64 +1,30 @@
 // The host command end to end: the built vektoma loads the built plug-in.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "platform/path.h"
+#include "platform/simhost/simhost.h"
+#include "tests/support/drive.h"
+#include "tests/support/process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quote(const std::string& arg) {
-    std::string out = "'";
-    for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using Outcome = vt::test::ProcessResult;
 
 // What the start-up prints when the registry holds no installation record.
 const std::string kNoRecord =
     "\nNelze na\xC4\x8D\xC3\xADst instala\xC4\x8Dn\xC3\xAD z\xC3\xA1znam z registru: "
     "HKEY_LOCAL_MACHINE\\Software\\Vektoma\\Bricscad_v10\\Vektoma";
 
-// A name in the temporary folder that no other test process uses.
-fs::path scratch(const std::string& name) {
-    return fs::temp_directory_path() / ("vt_vektoma_" + std::to_string(getpid()) + "_" + name);
-}
+fs::path scratch(const std::string& name) { return vt::test::scratchPath("vektoma_" + name); }
 
 Outcome vektoma(const std::vector<std::string>& args, const std::string& input = "") {
-    const fs::path errFile = scratch("stderr"), inFile = scratch("stdin");
-    std::ofstream(inFile, std::ios::binary) << input;
-    std::string command = quote(VT_BINARY_DIR "/bin/vektoma");
-    for (const std::string& a : args) command += " " + quote(a);
-    command += " <" + quote(inFile.string()) + " 2>" + quote(errFile.string());
-    Outcome run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.err = slurp(errFile);
-    fs::remove(errFile);
-    fs::remove(inFile);
-    return run;
+    return vt::test::runProcess(VT_VEKTOMA, args, input);
 }
 
 TEST(VektomaTest, PrintsTheValueOfAnExpression) {
@@ -123,33 +89,52 @@ TEST(VektomaTest, LoadsAnInstallationAtStartUp) {
         std::ofstream(prgs / (std::string(p) + ".des")) << "(setq LOADED T)\n";
     std::ofstream(prgs / "K_steny.des") << "(undefined-fn)\n";  // a program that fails
     std::ofstream(prgs / "modos8.dll") << "module";
+    // Drive C: of the record stands for |root|: on POSIX through --drive; on
+    // Windows, where drives are the system's, the record names |root| itself.
+#if defined(_WIN32)
+    const std::wstring drive = vt::test::driveName('C', root);
+    const std::vector<std::string> driveArgs;
+#else
+    const std::wstring drive = L"C:";
+    const std::vector<std::string> driveArgs = {"--drive", "C=" + root.string()};
+#endif
+    const std::wstring doubled = vt::test::lispEscaped(drive);
     // The record as regedit exports it: UTF-16LE with a byte-order mark.
-    const std::u16string reg =
-        u"Windows Registry Editor Version 5.00\r\n\r\n"
-        u"[HKEY_LOCAL_MACHINE\\Software\\Vektoma\\Bricscad_v10\\Vektoma]\r\n"
-        u"\"Path\"=\"C:\\\\Apps\\\\Vektoma\\\\\"\r\n\"UserName\"=\"Ji\u0159\u00ed\"\r\n"
-        u"\"Company\"=\"Firma\"\r\n\"CurrVer\"=\"10.2\"\r\n";
+    const std::wstring reg =
+        L"Windows Registry Editor Version 5.00\r\n\r\n"
+        L"[HKEY_LOCAL_MACHINE\\Software\\Vektoma\\Bricscad_v10\\Vektoma]\r\n"
+        L"\"Path\"=\"" +
+        doubled +
+        L"\\\\Apps\\\\Vektoma\\\\\"\r\n"
+        L"\"UserName\"=\"Ji\u0159\u00ed\"\r\n"
+        L"\"Company\"=\"Firma\"\r\n\"CurrVer\"=\"10.2\"\r\n";
     std::string bytes = "\xFF\xFE";
-    for (char16_t c : reg) {
+    for (wchar_t c : reg) {  // all of it in the Basic Multilingual Plane
         bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
+        bytes += static_cast<char>((c >> 8) & 0xFF);
     }
     std::ofstream(root / "vektoma.reg", std::ios::binary) << bytes;
 
-    Outcome run = vektoma({"--registry", (root / "vektoma.reg").string(), "--drive",
-                           "C=" + root.string(), "-e", "(GetVTModules)", "-e",
-                           "(list GENV LG3 LG4 VEKTOMAVER)", "-e", "(getvar \"CMDECHO\")"});
+    std::vector<std::string> args = {
+        "--registry", (root / "vektoma.reg").string(),  "-e", "(GetVTModules)",
+        "-e",         "(list GENV LG3 LG4 VEKTOMAVER)", "-e", "(getvar \"CMDECHO\")"};
+    args.insert(args.begin(), driveArgs.begin(), driveArgs.end());
+    Outcome run = vektoma(args);
     EXPECT_EQ(run.status, 0) << run.err;
     std::string echoes;
     for (const char* p : programs)
         echoes += std::string("\t") + p + ".lsp..." +
                   (std::string(p) == "K_steny" ? "RTERROR" : "RTNORM");
-    EXPECT_EQ(run.out, echoes +
-                           "\n(1 0 0 0 0)\n(\"C:\\\\Apps\\\\Vektoma\" \"Ji\xC5\x99\xC3\xAD\" "
+    EXPECT_EQ(run.out, echoes + "\n(1 0 0 0 0)\n(\"" + vt::platform::toUtf8(doubled) +
+                           "\\\\Apps\\\\Vektoma\" \"Ji\xC5\x99\xC3\xAD\" "
                            "\"Firma\" \"10.2\")\n1\n");
 
-    // Without the record nothing is loaded and the flags stay 0.
-    Outcome bare = vektoma({"--drive", "C=" + root.string(), "-e", "(GetVTModules)"});
+    // Without the record nothing is loaded and the flags stay 0. (On Windows
+    // the record stays in the system's registry until it is removed.)
+    vt::sim::Host::instance().registry().clear();
+    args = {"-e", "(GetVTModules)"};
+    args.insert(args.begin(), driveArgs.begin(), driveArgs.end());
+    Outcome bare = vektoma(args);
     EXPECT_EQ(bare.status, 0) << bare.err;
     EXPECT_EQ(bare.out, kNoRecord + "\n(0 0 0 0 0)\n");
     fs::remove_all(root);
