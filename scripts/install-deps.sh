@@ -14,7 +14,7 @@ for arg in "$@"; do
   esac
 done
 if [ "$windows" = 1 ]; then
-  packages+=(g++-mingw-w64-i686 wine wine32:i386)
+  packages+=(g++-mingw-w64-i686 wine wine32:i386 googletest)
 fi
 
 missing=()

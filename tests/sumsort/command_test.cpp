@@ -12,6 +12,7 @@
 #include "module/module.h"
 #include "platform/simhost/simhost.h"
 #include "sumsort/arguments.h"
+#include "tests/support/drive.h"
 #include "tests/sumsort/fault_fs.h"
 #include "tests/sumsort/temp_dir.h"
 
@@ -177,13 +178,14 @@ TEST_F(CommandTest, WindowsNamesDrivesAndTheCurrentDirectory) {
         std::filesystem::copy_file(dir.path() / leaf, dir.path() / "data" / leaf);
     }
     const std::string expected = "(\"7\" \"2.00\")\r\n(\"12\" \"ks\" \"1.50\")\r\n";
-    ASSERT_EQ(setenv("VEKTOMA_DRIVE_Q", dir.path().c_str(), 1), 0);
-    call(L"(mo_sumsort \"01\" '(\"F1\") \"Q:\\\\data\")");
+    // Drive Q: for the folder; on Windows, where drives are the system's,
+    // the folder's own name.
+    const std::wstring q = vt::test::driveName('Q', dir.path());
+    call(L"(mo_sumsort \"01\" '(\"F1\") " + lispString(q + L"\\data") + L")");
     EXPECT_EQ(dir.read("data/01.tmp"), expected);
     host().transcript().clear();
-    call(L"(mo_sumsort \"01\" '(\"F1\") \"Q:\")");  // the drive's own folder
+    call(L"(mo_sumsort \"01\" '(\"F1\") " + lispString(q) + L")");  // the drive's own folder
     EXPECT_EQ(dir.read("01.tmp"), expected);
-    unsetenv("VEKTOMA_DRIVE_Q");
 
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(dir.path() / "data");

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The 32-bit Windows build and its test suite under Wine, in a Wine prefix
+# of its own that is removed afterwards. Then, under Wine as a user runs it:
+# the host command with the example installation, and a summation whose
+# report must be the same bytes as the Linux build writes from the same
+# files.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh --windows
+cmake --preset mingw >/dev/null
+cmake --build --preset mingw
+
+WINEPREFIX=$(mktemp -d)
+work=$(mktemp -d)
+# No Mono or Gecko for the fresh prefix: nothing here needs them.
+export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX" "$work"
+}
+trap cleanup EXIT
+wineboot --init >/dev/null 2>&1  # the prefix; the slow part of a first run
+
+ctest --preset mingw
+
+# The record's C:\Vektoma\ is the example installation, linked into the
+# prefix's drive C:.
+ln -s "$PWD/examples/installation/Vektoma" "$WINEPREFIX/drive_c/Vektoma"
+out=$(wine build/mingw/bin/vektoma.exe --registry examples/vektoma.reg -e "(GetVTModules)")
+echoes=""
+for p in Vt_main K_Koty K_koty_otv K_otvory K_schody K_steny K_izolace P_mistnosti T_vykres \
+  T_tools V_materialy V_vyrobky; do
+  echoes+=$'\t'"$p.lsp...RTNORM"
+done
+if [ "$out" != "$echoes"$'\n(1 0 0 0 0)' ]; then
+  printf 'vektoma.exe with the example installation printed:\n%s\n' "$out" >&2
+  exit 1
+fi
+echo "vektoma.exe --registry examples/vektoma.reg: twelve programs loaded, (1 0 0 0 0)"
+
+# One summation, the same files for both builds.
+cmake --preset ci >/dev/null
+cmake --build --preset ci --target vektoma vtdrx >/dev/null
+cp -r tests/support/sums "$work/linux"
+cp -r tests/support/sums "$work/windows"
+sum='(mo_sumsort "01" (quote ("F1" "F2" "F3")) 1 "%s")'
+# shellcheck disable=SC2059
+build/ci/bin/vektoma -e "$(printf "$sum" "$work/linux")" >/dev/null
+windir=$(winepath -w "$work/windows")
+# shellcheck disable=SC2059
+wine build/mingw/bin/vektoma.exe -e "$(printf "$sum" "${windir//\\/\\\\}")" >/dev/null
+if [ ! -s "$work/linux/01.tmp" ] || ! cmp "$work/linux/01.tmp" "$work/windows/01.tmp"; then
+  echo "the summation reports of the Linux and the Windows build differ" >&2
+  exit 1
+fi
+echo "summation: the Windows report is byte for byte the Linux report ($(wc -c <"$work/linux/01.tmp") bytes)"
