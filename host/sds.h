@@ -37,6 +37,9 @@ struct sds_resbuf {
         std::intptr_t rlname[2];
     } resval;
 };
+// The same widths on every platform (wchar_t alone differs: 16 bits on
+// Windows, 32 on Linux).
+static_assert(sizeof(short) == 2 && sizeof(std::int32_t) == 4);
 
 // Result codes.
 enum : int {

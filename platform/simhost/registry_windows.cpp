@@ -159,8 +159,12 @@ void Registry::setRaw(std::wstring_view keyPath, std::wstring_view name, std::ui
     Key key;
     if (!createPath(splitPath(keyPath), KEY_SET_VALUE, &key)) return;
     const std::wstring valueName(name);
-    RegSetValueExW(key.get(), valueName.c_str(), 0, type, bytes.data(),
-                   static_cast<DWORD>(bytes.size()));
+    const auto size = static_cast<DWORD>(bytes.size());
+    // Windows stores a string's terminator that follows the data although
+    // the size leaves it out; a character other than zero after the data
+    // keeps the value to the bytes given.
+    bytes.insert(bytes.end(), {0xFF, 0xFF, 0xFF});
+    RegSetValueExW(key.get(), valueName.c_str(), 0, type, bytes.data(), size);
 }
 
 bool Registry::hasKey(std::wstring_view keyPath) const {
