@@ -13,10 +13,27 @@ namespace {
 // The largest piece handed to one ReadFile or WriteFile call.
 constexpr DWORD kMaxTransfer = DWORD{1} << 30;
 
+// A name of MAX_PATH characters or more reaches its file only in the form
+// \\?\C:\... (\\?\UNC\server\share\... on the network), which the system
+// takes as it stands: so it is made a full name first.
+std::wstring systemName(std::wstring_view name) {
+    std::wstring plain(name);
+    const bool verbatim = plain.rfind(L"\\\\?\\", 0) == 0 || plain.rfind(L"\\\\.\\", 0) == 0;
+    if (plain.size() < MAX_PATH || verbatim) return plain;
+    const DWORD needed = GetFullPathNameW(plain.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return plain;
+    std::wstring full(needed, L'\0');
+    const DWORD length = GetFullPathNameW(plain.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) return plain;
+    full.resize(length);
+    if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
 HANDLE openNamed(std::wstring_view name, DWORD access, DWORD disposition) {
     // A zero inside the name would cut it short and name another file.
     if (name.empty() || name.find(L'\0') != std::wstring_view::npos) return INVALID_HANDLE_VALUE;
-    const std::wstring terminated(name);
+    const std::wstring terminated = systemName(name);
     HANDLE file = CreateFileW(terminated.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return file;
