@@ -1,0 +1,160 @@
+// Files that fail mo_sumsort: the report that cannot be written at each of
+// its steps or fills the disk, and quantity files or catalogues that are
+// folders, unreadable, failing half-way, gone, or of a size that is not
+// theirs.
+#include <cstdint>
+#include <filesystem>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/faults/faulty_fs.h"
+#include "tests/faults/summation_fixture.h"
+
+namespace {
+
+using vt::test::FaultyFileSystem;
+using vt::test::kFileMessage;
+using vt::test::WriteFault;
+
+const std::vector<std::wstring> kStems = {L"F1", L"F2", L"F3"};
+const char kReport[] =
+    "(\"7\" \"m\" \"2.00\" \"0.00\" \"0.00\" \"2.00\")\r\n"
+    "(\"8\" \"kg\" \"0.00\" \"0.00\" \"1.00\" \"1.00\")\r\n"
+    "(\"12\" \"ks\" \"1.50\" \"0.25\" \"0.00\" \"1.75\")\r\n";
+const char kIntermediate[] = "7 2.00 0\r\n12 1.50 0\r\n12 0.25 1\r\n8 1.00 2\r\n";
+
+class FileFaultsTest : public vt::test::SummationFixture {
+  protected:
+    void SetUp() override {
+        SummationFixture::SetUp();
+        write("F1.e01", "12 1.5\r\n7 2\r\n");
+        write("F2.e01", "12 0.25\r\n");
+        write("F3.e01", "8 1\r\n");
+        write("vyrobky.f01", "(\"7\" \"m\")\r\n(\"12\" \"ks\")\r\n(\"8\" \"kg\")\r\n");
+        write("01.tmp", "an earlier report\r\n");
+    }
+};
+
+TEST_F(FileFaultsTest, WithoutFaultsTheReportIsComplete) {
+    FaultyFileSystem fs;
+    summarise(kStems, 1);
+    EXPECT_EQ(host().commandLine(), L"");
+    EXPECT_EQ(read("01.tmp"), kReport);
+    EXPECT_EQ(fs.writeOpenings[L"01.tmp"], 5) << "emptied, three appends, rewritten";
+}
+
+// The report file's openings: 1 emptying, 2-4 the appends of the three
+// stems, 5 the rewrite as the report. Whatever fails, the result is the
+// file message and no report line is left in the file.
+TEST_F(FileFaultsTest, TheReportCannotBeWrittenAtEachStep) {
+    const struct Case {
+        const char* what;
+        int opening;
+        WriteFault fault;
+        int alerts;          // of the report file's name
+        bool stemsRead;      // the quantity files were all read
+        const char* report;  // what the file holds afterwards
+    } cases[] = {
+        {"cannot be emptied", 1, {true, {}, false}, 0, false, "an earlier report\r\n"},
+        {"cannot be appended to", 2, {true, {}, false}, 1, true, ""},
+        {"append fails half-way", 3, {false, 5, false}, 1, true, ""},
+        {"append fails on close", 4, {false, {}, true}, 1, true, ""},
+        {"rewrite refused", 5, {true, {}, false}, 0, true, kIntermediate},
+        {"rewrite fails half-way", 5, {false, 40, false}, 0, true, ""},
+        {"rewrite fails on close", 5, {false, {}, true}, 0, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        FaultyFileSystem fs;
+        fs.writeFaults[{L"01.tmp", c.opening}] = c.fault;
+        summarise(kStems, 1);
+        EXPECT_EQ(host().commandLine(), kFileMessage);
+        EXPECT_EQ(host().alerts(), std::vector<std::wstring>(c.alerts, fileName(L"01.tmp")));
+        if (c.stemsRead) {
+            ASSERT_GE(fs.opened.size(), 3u);
+            EXPECT_EQ(std::vector<std::wstring>(fs.opened.begin(), fs.opened.begin() + 3),
+                      (std::vector<std::wstring>{L"F1.e01", L"F2.e01", L"F3.e01"}));
+        } else {
+            EXPECT_TRUE(fs.opened.empty()) << "nothing else is done";
+        }
+        EXPECT_EQ(read("01.tmp"), c.report);
+    }
+}
+
+// A full disk, as the kernel reports it: every write to the report fails.
+TEST_F(FileFaultsTest, TheDiskIsFull) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    std::filesystem::remove(folder() / "01.tmp");
+    std::filesystem::create_symlink("/dev/full", folder() / "01.tmp");
+    summarise(kStems, 1);
+    EXPECT_EQ(host().commandLine(), kFileMessage);
+    EXPECT_EQ(host().alerts(), std::vector<std::wstring>(3, fileName(L"01.tmp")));
+}
+
+// A quantity file (the second of three) or the catalogue that cannot be
+// read: an alert with the quantity file's name (none for the catalogue),
+// the other files still read, the file message and an empty report. A file
+// that goes after it was opened, or whose size is not what it holds, is
+// read whole.
+TEST_F(FileFaultsTest, InputFilesThatCannotBeRead) {
+    enum class Fault { Folder, Refused, FailsHalfWay, VanishesOnOpen };
+    const Fault faults[] = {Fault::Folder, Fault::Refused, Fault::FailsHalfWay,
+                            Fault::VanishesOnOpen};
+    for (const char* leaf : {"F2.e01", "vyrobky.f01"}) {
+        for (const Fault fault : faults) {
+            SCOPED_TRACE(std::string(leaf) + " " + std::to_string(static_cast<int>(fault)));
+            SetUp();
+            const std::wstring wide(leaf, leaf + std::char_traits<char>::length(leaf));
+            FaultyFileSystem fs;
+            switch (fault) {
+                case Fault::Folder:
+                    std::filesystem::remove(folder() / leaf);
+                    std::filesystem::create_directory(folder() / leaf);
+                    break;
+                case Fault::Refused:
+                    fs.refuseOpen.insert(wide);
+                    break;
+                case Fault::FailsHalfWay:
+                    fs.readFailsAfter[wide] = 4;
+                    break;
+                case Fault::VanishesOnOpen:
+                    fs.vanishOnOpen.insert(wide);
+                    break;
+            }
+            summarise(kStems, 1);
+            EXPECT_EQ(host().commandLine(), kFileMessage);
+            const bool quantityFile = wide == L"F2.e01";
+            EXPECT_EQ(host().alerts(),
+                      std::vector<std::wstring>(quantityFile ? 1 : 0, fileName(L"F2.e01")));
+            const std::vector<std::wstring> stems = {L"F1.e01", L"F2.e01", L"F3.e01"};
+            ASSERT_GE(fs.opened.size(), 3u);
+            EXPECT_EQ(std::vector<std::wstring>(fs.opened.begin(), fs.opened.begin() + 3), stems);
+            EXPECT_EQ(read("01.tmp"), "");
+        }
+    }
+}
+
+TEST_F(FileFaultsTest, FilesThatGoAfterOpeningOrMisstateTheirSize) {
+    const std::optional<std::uint64_t> sizes[] = {std::nullopt, 0, 3, std::uint64_t{1} << 40,
+                                                  std::uint64_t{1} << 62};
+    for (const char* leaf : {"F2.e01", "vyrobky.f01", "01.tmp"}) {
+        const std::wstring wide(leaf, leaf + std::char_traits<char>::length(leaf));
+        for (std::size_t i = 0; i <= std::size(sizes); ++i) {
+            SCOPED_TRACE(std::string(leaf) + " " + std::to_string(i));
+            SetUp();
+            FaultyFileSystem fs;
+            if (i == std::size(sizes))
+                fs.vanishAfterOpen.insert(wide);
+            else
+                fs.reportedSize[wide] = sizes[i];
+            summarise(kStems, 1);
+            EXPECT_EQ(host().commandLine(), L"");
+            EXPECT_EQ(read("01.tmp"), kReport);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+// mo_sumsort called through a fresh simulated host on files in a folder of
+// the test's own, removed at the end. At the end no result buffer is left.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/simhost/simhost.h"
+#include "sumsort/sumsort.h"
+
+namespace vt::test {
+
+inline const std::wstring kFileMessage = L"\nChyba pri otvirani souboru !";
+inline const std::wstring kMemoryMessage = L"\nChyba pri alokaci pameti ( asi ji je malo ) !";
+
+class SummationFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static int serial = 0;
+        removeFolder();  // a test that starts again from SetUp leaves none behind
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("vt-faults-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
+        std::filesystem::create_directories(folder_);
+        resetHost();
+    }
+    void TearDown() override {
+        EXPECT_EQ(host().liveBuffers(), 0);
+        removeFolder();
+    }
+
+    static sim::Host& host() { return sim::Host::instance(); }
+    static void resetHost() {
+        host().reset();
+        host().attachModule(&onRequest);
+        ASSERT_NE(sds_defun(L"mo_sumsort", 0), 0);
+    }
+
+    const std::filesystem::path& folder() const { return folder_; }
+    // The folder as the Lisp side names it, and a file in it as the
+    // summation names it.
+    std::wstring folderName() const { return folder_.wstring(); }
+    std::wstring fileName(std::wstring_view leaf) const {
+        return folderName() + L"\\" + std::wstring(leaf);
+    }
+
+    void write(const std::string& leaf, std::string_view bytes) const {
+        std::ofstream out(folder_ / leaf, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(out.good()) << leaf;
+    }
+    std::string read(const std::string& leaf) const {
+        std::ifstream in(folder_ / leaf, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // (mo_sumsort "01" '(stems...) typ folder); the call must give no value.
+    void summarise(const std::vector<std::wstring>& stems, int typ) {
+        std::vector<sim::ValuePtr> names;
+        for (const std::wstring& stem : stems) names.push_back(sim::string(stem));
+        const sim::Host::EvalResult run = host().call(
+            L"mo_sumsort",
+            {sim::string(L"01"), sim::list(names), sim::integer(typ), sim::string(folderName())});
+        ASSERT_TRUE(run.ok) << std::string(run.error.begin(), run.error.end());
+        EXPECT_TRUE(run.noValue);
+    }
+
+  private:
+    void removeFolder() {
+        std::error_code ignored;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+    }
+    static int onRequest(int request) {
+        if (request == 5) vt::mo_sumsort(nullptr);
+        return 0;
+    }
+
+    std::filesystem::path folder_;
+};
+
+}  // namespace vt::test
