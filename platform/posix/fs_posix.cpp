@@ -22,7 +22,8 @@ namespace {
 
 int openNamed(std::wstring_view name, int flags) {
     std::optional<std::string> path = nativePath(name);
-    if (!path || path->empty()) return -1;
+    // A zero inside the name would cut it short and name another file.
+    if (!path || path->empty() || path->find('\0') != std::string::npos) return -1;
     int fd;
     do {
         fd = ::open(path->c_str(), flags | O_BINARY | O_CLOEXEC, 0666);
