@@ -1,10 +1,27 @@
 #include "sumsort/catalogue.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
+#include "sumsort/text_file.h"
+
 namespace vt {
+
+namespace {
+
+std::uint64_t headOf(std::string_view key) {
+    std::uint64_t head = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        head = head << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    }
+    return head;
+}
+
+bool before(std::uint64_t headA, std::string_view a, std::uint64_t headB, std::string_view b) {
+    return headA != headB ? headA < headB : a < b;
+}
+
+}  // namespace
 
 std::string_view catalogueText(std::string_view line, std::size_t keyLength) {
     const std::size_t start = keyLength + 3;
@@ -26,15 +43,7 @@ Catalogue::Catalogue(std::string text) : text_(std::move(text)) {
             if (line[q] == '"') fn(line.substr(2, q - 2));
         }
     };
-    auto eachLine = [&](auto&& fn) {
-        std::size_t at = 0;
-        while (at < all.size()) {
-            const std::size_t lf = all.find('\n', at);
-            const std::size_t stop = lf == std::string_view::npos ? all.size() : lf;
-            fn(all.substr(at, stop - at));
-            at = stop + 1;
-        }
-    };
+    auto eachLine = [&](auto&& fn) { forEachTextLine(all, fn); };
     eachLine([&](std::string_view line) {
         ++lineCount;
         eachKey(line, [&](std::string_view) { ++entryCount; });
@@ -44,18 +53,20 @@ Catalogue::Catalogue(std::string text) : text_(std::move(text)) {
     eachLine([&](std::string_view line) {
         const std::size_t number = lines_.size();
         lines_.push_back(line);
-        eachKey(line, [&](std::string_view key) { entries_.push_back({key, number}); });
+        eachKey(line, [&](std::string_view key) {
+            entries_.push_back({headOf(key), key, number});
+        });
     });
     std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-        const int c = a.key.compare(b.key);
-        return c != 0 ? c < 0 : a.line < b.line;
+        if (a.head != b.head || a.key != b.key) return before(a.head, a.key, b.head, b.key);
+        return a.line < b.line;
     });
 }
 
 std::optional<std::string_view> Catalogue::lookUp(std::string_view key) {
-    const auto [first, last] =
-        std::equal_range(entries_.begin(), entries_.end(), Entry{key, 0},
-                         [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    const auto [first, last] = std::equal_range(
+        entries_.begin(), entries_.end(), Entry{headOf(key), key, 0},
+        [](const Entry& a, const Entry& b) { return before(a.head, a.key, b.head, b.key); });
     if (first == last) {
         resume_ = 0;
         return std::nullopt;

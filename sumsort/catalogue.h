@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,7 +38,10 @@ class Catalogue {
     std::size_t resumeLine() const { return resume_; }
 
   private:
+    // A key that a line names; |head| is the key's first 8 characters,
+    // big-endian, so that most comparisons are one integer comparison.
     struct Entry {
+        std::uint64_t head;
         std::string_view key;
         std::size_t line;
     };

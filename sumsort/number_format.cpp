@@ -1,58 +1,133 @@
 #include "sumsort/number_format.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <string_view>
+#include <cstdint>
 
 namespace vt {
 
-std::string formatTwoDecimals(double value) {
-    if (std::isnan(value)) return "nan";
-    const bool negative = std::signbit(value);
-    std::string out = negative ? "-" : "";
-    if (std::isinf(value)) return out + "inf";
+namespace {
+
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// An unsigned 128-bit number as two 64-bit halves.
+struct Wide {
+    std::uint64_t high;
+    std::uint64_t low;
+};
+
+Wide multiply(std::uint64_t a, std::uint64_t b) {
+    const std::uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32;
+    const std::uint64_t b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
+    const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    const std::uint64_t middle = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
+    return {p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | (p00 & 0xFFFFFFFFu)};
+}
+
+// |value| rounded to 17 significant digits as an integer N with
+// N / 10^|scale| the rounded value, for 0.001 <= value < 1e15. Exact: value
+// is m * 2^e, and N = m * 5^scale / 2^(-e - scale), rounded half to even.
+std::uint64_t seventeenDigits(double value, int& scale) {
+    int digits = 1;  // before the point; 0, -1, -2 for 0.1.., 0.01.., 0.001..
+    if (value >= 1.0) {
+        while (digits < 15 && value >= kPowersOfTen[digits]) ++digits;
+    } else {
+        digits = value >= 0.1 ? 0 : value >= 0.01 ? -1 : -2;
+    }
+    scale = 17 - digits;
+    // A normal double: 53-bit mantissa with its leading bit, binary exponent.
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
+    const int exponent = static_cast<int>(bits >> 52 & 0x7FF) - 1075;
+    std::uint64_t five = 1;
+    for (int i = 0; i < scale; ++i) five *= 5;
+    const Wide product = multiply(mantissa, five);
+    // In this range the product is below 2^98 and the shift between 1 and
+    // 43, so the quotient fits in 64 bits and the rest in the low half.
+    const int shift = -exponent - scale;
+    std::uint64_t n = (product.low >> shift) | (product.high << (64 - shift));
+    const std::uint64_t rest = product.low & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t halfway = std::uint64_t{1} << (shift - 1);
+    const bool above = rest > halfway;
+    const bool half = rest == halfway;
+    if (above || (half && (n & 1) != 0)) ++n;
+    return n;
+}
+
+}  // namespace
+
+void appendTwoDecimals(std::string& out, double value) {
+    if (std::isnan(value)) {
+        out += "nan";
+        return;
+    }
+    if (std::signbit(value)) out += '-';
     const double magnitude = std::fabs(value);
-    if (magnitude == 0.0) return out + "0.00";
+    if (std::isinf(magnitude)) {
+        out += "inf";
+        return;
+    }
+    if (magnitude < 0.001) {
+        // Even rounded up at the 17th digit it stays below 0.0015.
+        out += "0.00";
+        return;
+    }
+    if (magnitude < 1e15) {
+        int scale = 0;
+        const std::uint64_t n = seventeenDigits(magnitude, scale);
+        // Hundredths, and the third decimal that rounds them.
+        std::uint64_t divisor = 1;
+        for (int i = 2; i < scale; ++i) divisor *= 10;
+        std::uint64_t hundredths = n / divisor;
+        if (scale > 2 && n / (divisor / 10) % 10 >= 5) ++hundredths;
+        char text[24];
+        char* end = std::to_chars(text, text + sizeof text, hundredths / 100).ptr;
+        *end++ = '.';
+        *end++ = static_cast<char>('0' + hundredths / 10 % 10);
+        *end++ = static_cast<char>('0' + hundredths % 10);
+        out.append(text, end);
+        return;
+    }
 
     // d.dddddddddddddddde±x: the 17 significant digits and the exponent.
-    char sci[40];
+    char sci[32];
     const auto res =
         std::to_chars(sci, sci + sizeof sci, magnitude, std::chars_format::scientific, 16);
-    const std::string_view text(sci, static_cast<std::size_t>(res.ptr - sci));
-    const std::size_t e = text.find('e');
-    std::string digits;
-    digits += text[0];
-    digits.append(text.substr(2, e - 2));
-    const int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
+    int exponent = 0;
+    const char* e = res.ptr;
+    while (*(e - 1) != 'e') --e;
+    std::from_chars(e + (*e == '+' ? 1 : 0), res.ptr, exponent);
+    char digits[17];
+    digits[0] = sci[0];
+    for (int i = 1; i < 17; ++i) digits[i] = sci[i + 1];
 
-    // The digits as a fixed-point number: |point| digits before the point.
-    long point = exponent + 1;
-    if (point <= 0) {
-        digits.insert(0, static_cast<std::size_t>(1 - point), '0');
-        point = 1;
+    // The value is digits[0..17) with |whole| of them before the point; a
+    // digit at a position beyond those is 0. Positions below 0 are leading
+    // zeros. Keep the whole part and two decimals; the third decimal rounds.
+    const int whole = exponent + 1;
+    auto digitAt = [&](int position) {
+        return position >= 0 && position < 17 ? digits[position] - '0' : 0;
+    };
+    const int kept = (whole > 0 ? whole : 1) + 2;  // digits written, before any carry
+    const int first = whole > 0 ? 0 : whole - 1;   // position of the first written digit
+    char text[400];
+    for (int i = 0; i < kept; ++i) text[i] = static_cast<char>('0' + digitAt(first + i));
+    bool carry = digitAt(first + kept) >= 5;
+    for (int i = kept - 1; carry && i >= 0; --i) {
+        carry = text[i] == '9';
+        text[i] = carry ? '0' : static_cast<char>(text[i] + 1);
     }
-    const auto whole = static_cast<std::size_t>(point);
-    if (digits.size() < whole + 3) digits.append(whole + 3 - digits.size(), '0');
-
-    // Keep the whole part and two decimals; the third decimal rounds.
-    const bool roundUp = digits[whole + 2] >= '5';
-    digits.resize(whole + 2);
-    if (roundUp) {
-        std::size_t i = digits.size();
-        while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
-        if (i == 0) {
-            digits.insert(digits.begin(), '1');
-        } else {
-            ++digits[i - 1];
-        }
-    }
-    std::size_t wholeDigits = digits.size() - 2;
-    std::size_t first = 0;
-    while (first + 1 < wholeDigits && digits[first] == '0') ++first;
-    out.append(digits, first, wholeDigits - first);
+    if (carry) out += '1';
+    out.append(text, static_cast<std::size_t>(kept - 2));
     out += '.';
-    out.append(digits, wholeDigits, 2);
+    out.append(text + kept - 2, 2);
+}
+
+std::string formatTwoDecimals(double value) {
+    std::string out;
+    appendTwoDecimals(out, value);
     return out;
 }
 

@@ -15,4 +15,7 @@ namespace vt {
 // "-inf", a NaN "nan".
 std::string formatTwoDecimals(double value);
 
+// The same, appended to |out|.
+void appendTwoDecimals(std::string& out, double value);
+
 }  // namespace vt

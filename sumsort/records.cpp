@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -37,19 +36,6 @@ FormShape shapeOf(std::string_view key) {
     return {filler, suffix, filler + key.size() + (suffix ? 0 : 1)};
 }
 
-// Iterates the lines of |text| that hold a record: fn(line).
-template <typename Fn>
-void forEachLine(std::string_view text, Fn&& fn) {
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (p < end) {
-        const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-        const char* stop = lf != nullptr ? static_cast<const char*>(lf) : end;
-        if (stop > p) fn(std::string_view(p, static_cast<std::size_t>(stop - p)));
-        p = stop + 1;
-    }
-}
-
 }  // namespace
 
 double parseQuantity(std::string_view text) {
@@ -66,16 +52,32 @@ double parseQuantity(std::string_view text) {
         if (whole + fraction > 0) i += 1 + fraction;
     }
     if (whole + fraction == 0) return 0.0;
+    bool exponent = false;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         std::size_t j = i + 1;
         if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-        const std::size_t exponent = digitsFrom(text, j);
-        if (exponent > 0) i = j + exponent;
+        const std::size_t digits = digitsFrom(text, j);
+        if (digits > 0) {
+            i = j + digits;
+            exponent = true;
+        }
     }
     double value = 0.0;
-    const auto res =
-        std::from_chars(text.data() + start, text.data() + i, value, std::chars_format::general);
-    if (res.ec != std::errc() || !(value - value == 0.0)) return 0.0;
+    if (!exponent && whole + fraction <= 15) {
+        // Up to 15 digits: they and the power of ten are exact doubles, so
+        // one division gives the correctly rounded value.
+        static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        std::int64_t digits = 0;
+        for (std::size_t j = start; j < i; ++j) {
+            if (text[j] != '.') digits = digits * 10 + (text[j] - '0');
+        }
+        value = static_cast<double>(digits) / kPowers[fraction];
+    } else {
+        const auto res = std::from_chars(text.data() + start, text.data() + i, value,
+                                         std::chars_format::general);
+        if (res.ec != std::errc() || !(value - value == 0.0)) return 0.0;
+    }
     return negative ? -value : value;
 }
 
@@ -128,44 +130,12 @@ std::string keySortForm(std::string_view record) {
     return form;
 }
 
-int compareRecordKeys(const Record& a, const Record& b) {
+int compareRecordKeys(const RecordKey& a, const RecordKey& b) {
+    if (a.head != b.head) return a.head < b.head ? -1 : 1;
     // std::string_view compares chars as unsigned char (char_traits<char>).
     int c = a.form.compare(b.form);
     if (c == 0) c = a.key.compare(b.key);
     return (c > 0) - (c < 0);
-}
-
-void readRecordLines(std::string_view text, RecordArray& out) {
-    std::size_t count = 0;
-    std::size_t formBytes = 0;
-    forEachLine(text, [&](std::string_view line) {
-        ++count;
-        formBytes += shapeOf(keyOf(line)).size;
-    });
-    out.records.clear();
-    out.forms.clear();
-    out.records.reserve(count);
-    out.forms.reserve(formBytes);
-    // The forms' buffer is reserved in full, so views into it stay valid.
-    forEachLine(text, [&](std::string_view line) {
-        const RecordFields fields = splitRecordLine(line);
-        const std::size_t at = out.forms.size();
-        appendKeySortForm(out.forms, fields.key);
-        Record record;
-        record.form = std::string_view(out.forms).substr(at);
-        record.key = fields.key;
-        record.quantity = fields.quantity;
-        record.index = fields.index;
-        out.records.push_back(record);
-    });
-}
-
-void sortRecords(RecordArray& array) {
-    std::sort(array.records.begin(), array.records.end(), [](const Record& a, const Record& b) {
-        const int c = compareRecordKeys(a, b);
-        if (c != 0) return c < 0;
-        return a.key.data() < b.key.data();
-    });
 }
 
 }  // namespace vt

@@ -59,10 +59,21 @@ std::string keySortForm(std::string_view record);
 // Appends the sort form of |key| (a key, not a record) to |out|.
 void appendKeySortForm(std::string& out, std::string_view key);
 
-// One record of an array: its sort form, its fields.
-struct Record {
+// A distinct key of a record array: its sort form (the first 8 characters
+// also packed big-endian into |head|, for quick comparison), its text, the
+// sum of its quantities (added in file order), and its records, which are
+// RecordArray::byKey[first] .. byKey[first + count - 1], in file order.
+struct RecordKey {
+    std::uint64_t head = 0;
     std::string_view form;
     std::string_view key;
+    double sum = 0.0;
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+};
+
+// The values of one record.
+struct Record {
     double quantity = 0.0;
     std::int32_t index = 0;
 };
@@ -70,21 +81,26 @@ struct Record {
 // -1 when |a| sorts before |b|, 1 when after, 0 when form and key are both
 // equal: sort forms first, then key texts (unsigned character codes; a text
 // that ends first sorts first).
-int compareRecordKeys(const Record& a, const Record& b);
+int compareRecordKeys(const RecordKey& a, const RecordKey& b);
 
-// The records of one file's text, with their sort forms, computed once each.
-// Keys view into the text the array was read from, which must outlive it.
+// The records of one file's text grouped by key. Keys and forms view into
+// the text the array was read from, which must outlive it, and into |forms|.
 struct RecordArray {
     std::string forms;
-    std::vector<Record> records;
+    std::vector<RecordKey> keys;       // in first appearance; in key order once sorted
+    std::vector<Record> records;       // in file order
+    std::vector<std::uint32_t> byKey;  // record numbers, grouped by key
 };
 
-// Reads every non-empty line of |text| as a record, to the end of the text.
-// Memory is taken once, in proportion to the text. May throw std::bad_alloc.
+// Reads every non-empty line of |text| as a record, to the end of the text,
+// and groups the records by key; each key's sort form is computed once.
+// Memory grows in proportion to the text. May throw std::bad_alloc, or
+// std::length_error for more than 4,294,967,295 records.
 void readRecordLines(std::string_view text, RecordArray& out);
 
-// Sorts the array in key order; records with equal form and key keep their
-// order in the file.
+// Puts the keys in key order. Since each key is there once, with its
+// records in file order, this is the stable sort of all records by sort
+// form and key text.
 void sortRecords(RecordArray& array);
 
 }  // namespace vt

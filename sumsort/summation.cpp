@@ -60,18 +60,14 @@ int sumQuantityFile(std::wstring_view name, std::wstring_view reportName, std::s
     TextWriter report(std::move(file));
     const std::string suffix = " " + std::to_string(index) + "\n";
     std::string line;
-    double sum = 0.0;
-    const std::vector<Record>& records = array.records;
     bool written = true;
-    for (std::size_t i = 0; i < records.size() && written; ++i) {
-        sum += records[i].quantity;
-        if (i + 1 < records.size() && records[i + 1].key == records[i].key) continue;
-        line.assign(records[i].key);
+    for (const RecordKey& key : array.keys) {
+        line.assign(key.key);
         line += ' ';
-        line += formatTwoDecimals(sum);
+        appendTwoDecimals(line, key.sum);
         line += suffix;
         written = report.write(line);
-        sum = 0.0;
+        if (!written) break;
     }
     if (!report.close() || !written) {
         alertName(reportName);
@@ -82,36 +78,32 @@ int sumQuantityFile(std::wstring_view name, std::wstring_view reportName, std::s
 
 // Writes the report lines of the sorted intermediate records. False when a
 // write failed.
-bool writeReport(TextWriter& report, const std::vector<Record>& records, Catalogue& catalogue,
+bool writeReport(TextWriter& report, const RecordArray& array, Catalogue& catalogue,
                  std::size_t stemCount, bool perFile) {
     std::vector<double> columns(stemCount);
-    clearFileColumns(columns);
-    double total = 0.0;
     std::string line;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const Record& record = records[i];
-        if (record.index >= 0 && static_cast<std::size_t>(record.index) < stemCount) {
-            columns[static_cast<std::size_t>(record.index)] = record.quantity;
+    for (const RecordKey& key : array.keys) {
+        clearFileColumns(columns);
+        for (std::uint32_t i = key.first; i < key.first + key.count; ++i) {
+            const Record& record = array.records[array.byKey[i]];
+            if (record.index >= 0 && static_cast<std::size_t>(record.index) < stemCount) {
+                columns[static_cast<std::size_t>(record.index)] = record.quantity;
+            }
         }
-        total += record.quantity;
-        if (i + 1 < records.size() && records[i + 1].key == record.key) continue;
-
         line.assign("(");
-        appendQuotedKey(line, record.key);
-        if (std::optional<std::string_view> text = catalogue.lookUp(record.key)) line.append(*text);
+        appendQuotedKey(line, key.key);
+        if (std::optional<std::string_view> text = catalogue.lookUp(key.key)) line.append(*text);
         if (perFile) {
             for (double value : columns) {
                 line += " \"";
-                line += formatTwoDecimals(value);
+                appendTwoDecimals(line, value);
                 line += '"';
             }
         }
         line += " \"";
-        line += formatTwoDecimals(total);
+        appendTwoDecimals(line, key.sum);
         line += "\")\n";
         if (!report.write(line)) return false;
-        total = 0.0;
-        clearFileColumns(columns);
     }
     return true;
 }
@@ -144,7 +136,7 @@ int reportPass(int result, std::wstring_view reportName, std::size_t stemCount, 
     }
     Catalogue catalogue(std::move(*catalogueText));
     TextWriter report(std::move(file));
-    const bool written = writeReport(report, array.records, catalogue, stemCount, typ != 0);
+    const bool written = writeReport(report, array, catalogue, stemCount, typ != 0);
     if (!report.close() || !written) {
         emptyReport(reportName);
         return kSummationFileFailed;

@@ -18,26 +18,13 @@ std::uint64_t fileLength(std::wstring_view name) {
     return file->size().value_or(0);
 }
 
-void decodeText(std::string& bytes) {
-    const void* end = std::memchr(bytes.data(), kEndOfText, bytes.size());
-    if (end != nullptr)
-        bytes.resize(static_cast<std::size_t>(static_cast<const char*>(end) - bytes.data()));
-    std::size_t out = 0;
-    const std::size_t n = bytes.size();
-    for (std::size_t in = 0; in < n; ++in) {
-        const char c = bytes[in];
-        if (c == '\r' && in + 1 < n && bytes[in + 1] == '\n') continue;
-        bytes[out++] = c;
-    }
-    bytes.resize(out);
-}
-
 std::optional<std::string> readTextFile(std::wstring_view name) {
     std::unique_ptr<platform::ReadableFile> file = platform::fileSystem().openForReading(name);
     if (!file) return std::nullopt;
     std::string text;
     if (!platform::readAll(*file, text, file->size().value_or(0))) return std::nullopt;
-    decodeText(text);
+    const std::size_t end = text.find(kEndOfText);
+    if (end != std::string::npos) text.resize(end);
     return text;
 }
 

@@ -2,12 +2,12 @@
 //
 // Every file of the summation is 8-bit text: each byte is one character with
 // the same code (0x00 to 0xFF), whatever code page wrote it. On reading, a
-// carriage return followed by a line feed becomes one line feed (a lone
-// carriage return stays a character) and a byte 0x1A ends the text. On
-// writing, each line feed becomes a carriage return and a line feed. Text is
-// held in std::string, one char per character; wide text is written with
-// each character above U+00FF as "?". The same bytes come out on every
-// platform.
+// byte 0x1A ends the text, and a line ends at a line feed, or at a carriage
+// return followed by a line feed (a lone carriage return stays a character
+// of its line). On writing, each line feed becomes a carriage return and a
+// line feed. Text is held in std::string, one char per character; wide text
+// is written with each character above U+00FF as "?". The same bytes come
+// out on every platform.
 #pragma once
 
 #include <cstdint>
@@ -23,13 +23,28 @@ namespace vt {
 // The size of the named file in bytes; 0 when it cannot be opened.
 std::uint64_t fileLength(std::wstring_view name);
 
-// Turns raw file bytes into text in place: CR LF to LF, cut at 0x1A.
-void decodeText(std::string& bytes);
-
-// The whole text of the named file, decoded, read to its end whatever size
-// the file reports. Nothing when the file cannot be opened or a read fails.
-// May throw std::bad_alloc.
+// The whole text of the named file: its bytes up to the first 0x1A, read to
+// the end whatever size the file reports. Nothing when the file cannot be
+// opened or a read fails. May throw std::bad_alloc.
 std::optional<std::string> readTextFile(std::wstring_view name);
+
+// Calls fn(line) for each line of |text| in order, without its line end.
+// The last line need not have a line end; a text that ends with one has no
+// empty line after it. Empty lines are passed too.
+template <typename Fn>
+void forEachTextLine(std::string_view text, Fn&& fn) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t lf = text.find('\n', at);
+        if (lf == std::string_view::npos) {
+            fn(text.substr(at));
+            return;
+        }
+        const std::size_t end = lf > at && text[lf - 1] == '\r' ? lf - 1 : lf;
+        fn(text.substr(at, end - at));
+        at = lf + 1;
+    }
+}
 
 // Wide text as 8-bit characters: codes up to U+00FF as they are, others "?".
 std::string narrowText(std::wstring_view text);

@@ -12,9 +12,9 @@
 #include "module/module.h"
 #include "platform/simhost/simhost.h"
 #include "sumsort/arguments.h"
-#include "tests/support/drive.h"
 #include "tests/sumsort/fault_fs.h"
 #include "tests/sumsort/temp_dir.h"
+#include "tests/support/drive.h"
 
 namespace {
 

@@ -58,7 +58,9 @@ std::vector<std::string> sortedKeys(const std::vector<std::string>& keys) {
     vt::readRecordLines(text, array);
     vt::sortRecords(array);
     std::vector<std::string> out;
-    for (const vt::Record& r : array.records) out.emplace_back(r.key);
+    for (const vt::RecordKey& key : array.keys) {
+        out.insert(out.end(), key.count, std::string(key.key));
+    }
     return out;
 }
 
@@ -92,7 +94,11 @@ TEST(KeyOrder, RecordsOfOneKeyKeepTheirFileOrder) {
     vt::readRecordLines("b 1\na 2\nb 3\na 4\nb 5\n", array);
     vt::sortRecords(array);
     std::vector<double> quantities;
-    for (const vt::Record& r : array.records) quantities.push_back(r.quantity);
+    for (const vt::RecordKey& key : array.keys) {
+        for (std::uint32_t i = key.first; i < key.first + key.count; ++i) {
+            quantities.push_back(array.records[array.byKey[i]].quantity);
+        }
+    }
     EXPECT_EQ(quantities, (std::vector<double>{2, 4, 1, 3, 5}));
 }
 
@@ -143,20 +149,40 @@ TEST(ParseQuantity, DecimalNumbersOfTheCLocaleOnly) {
 
 TEST(ReadRecordLines, WholeLinesOfAnyLengthToTheEnd) {
     const std::string longKey(5000, '7');
-    const std::string text = "12 1.5\n\n" + longKey + " 2\n" + " 7\n" + "last 3";
+    const std::string text = "12 1.5\n\n" + longKey + " 2\n" + " 7\n" + "last 3\n 1 4";
     RecordArray array;
     vt::readRecordLines(text, array);
-    ASSERT_EQ(array.records.size(), 4u) << "the empty line is no record";
-    EXPECT_EQ(array.records[0].key, "12");
-    EXPECT_EQ(array.records[1].key, longKey);
-    EXPECT_EQ(array.records[1].form, longKey + "0");
-    EXPECT_EQ(array.records[2].key, "");
-    EXPECT_EQ(array.records[2].quantity, 7.0);
-    EXPECT_EQ(array.records[3].key, "last") << "a last line without its line end";
-    EXPECT_EQ(array.records[3].quantity, 3.0);
+    ASSERT_EQ(array.records.size(), 5u) << "the empty line is no record";
+    ASSERT_EQ(array.keys.size(), 4u);
+    EXPECT_EQ(array.keys[0].key, "12");
+    EXPECT_EQ(array.keys[1].key, longKey);
+    EXPECT_EQ(array.keys[1].form, longKey + "0");
+    const vt::RecordKey& empty = array.keys[2];
+    EXPECT_EQ(empty.key, "");
+    ASSERT_EQ(empty.count, 2u);
+    EXPECT_EQ(empty.sum, 8.0);
+    EXPECT_EQ(array.records[array.byKey[empty.first]].quantity, 7.0);
+    EXPECT_EQ(array.records[array.byKey[empty.first + 1]].quantity, 1.0);
+    EXPECT_EQ(array.records[array.byKey[empty.first + 1]].index, 4);
+    EXPECT_EQ(array.keys[3].key, "last");
 
     vt::readRecordLines("", array);
     EXPECT_TRUE(array.records.empty());
+    EXPECT_TRUE(array.keys.empty());
+}
+
+TEST(ReadRecordLines, ManyKeys) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += std::to_string(i % 900 + 1) + " 1\n";
+    RecordArray array;
+    vt::readRecordLines(text, array);
+    vt::sortRecords(array);
+    ASSERT_EQ(array.keys.size(), 900u);
+    for (std::size_t k = 0; k < array.keys.size(); ++k) {
+        EXPECT_EQ(array.keys[k].key, std::to_string(k + 1)) << "numbers in numeric order";
+        EXPECT_EQ(array.keys[k].count, k < 20000 % 900 ? 23u : 22u);
+        EXPECT_EQ(array.keys[k].sum, k < 20000 % 900 ? 23.0 : 22.0);
+    }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/sumsort/fault_fs.h"
 #include "tests/sumsort/temp_dir.h"
@@ -14,27 +16,36 @@ namespace {
 using vt::test::FaultFileSystem;
 using vt::test::TempDir;
 
-TEST(DecodeText, LineEndsAndEndOfText) {
+// The lines of a file's bytes, as the summation sees them.
+std::vector<std::string> linesOf(const std::string& bytes) {
+    TempDir dir;
+    dir.write("f.txt", bytes);
+    const std::optional<std::string> text = vt::readTextFile(dir.file(L"f.txt"));
+    std::vector<std::string> lines;
+    if (text) vt::forEachTextLine(*text, [&](std::string_view l) { lines.emplace_back(l); });
+    return lines;
+}
+
+TEST(TextLines, LineEndsAndEndOfText) {
+    using Lines = std::vector<std::string>;
     const struct {
         std::string raw;
-        std::string text;
+        Lines lines;
     } cases[] = {
-        {"a 1\r\nb 2\r\n", "a 1\nb 2\n"},
-        {"a 1\nb 2", "a 1\nb 2"},    // line feeds alone stay as they are
-        {"a\rb\r\r\n", "a\rb\r\n"},  // a carriage return without line feed stays
-        {"a\r", "a\r"},
+        {"a 1\r\nb 2\r\n", {"a 1", "b 2"}},
+        {"a 1\nb 2", {"a 1", "b 2"}},  // line feeds alone; a last line without end
+        {"a\r\n\r\n\nb", {"a", "", "", "b"}},
+        {"a\rb\r\r\n", {"a\rb\r"}},  // a carriage return without line feed stays
+        {"a\r", {"a\r"}},
         {"a 1\r\n\x1A"
          "b 2\r\n",
-         "a 1\n"},  // 0x1A ends the text
-        {"a\r\x1A\n", "a\r"},
-        {"\x1A", ""},
-        {std::string("x\0y\xFF\xE8\r\n", 7), std::string("x\0y\xFF\xE8\n", 6)},  // bytes pass
+         {"a 1"}},  // 0x1A ends the text
+        {"a\r\x1A\n", {"a\r"}},
+        {"\x1A", {}},
+        {"", {}},
+        {std::string("x\0y\xFF\xE8\r\n", 7), {std::string("x\0y\xFF\xE8", 5)}},  // bytes pass
     };
-    for (const auto& c : cases) {
-        std::string bytes = c.raw;
-        vt::decodeText(bytes);
-        EXPECT_EQ(bytes, c.text);
-    }
+    for (const auto& c : cases) EXPECT_EQ(linesOf(c.raw), c.lines);
 }
 
 TEST(TextWriter, WritesCrLfAndEightBitBytes) {
@@ -60,18 +71,16 @@ TEST(TextWriter, LargeTextReachesTheFileWhole) {
     vt::TextWriter writer(vt::platform::fileSystem().createForWriting(dir.file(L"big.txt")));
     EXPECT_TRUE(writer.write(text));
     EXPECT_TRUE(writer.close());
-    std::string back = dir.read("big.txt");
-    vt::decodeText(back);
-    EXPECT_EQ(back, text);
+    std::string expected;
+    for (int i = 0; i < 50000; ++i) expected += std::to_string(i) + " 1.00 0\r\n";
+    EXPECT_EQ(dir.read("big.txt"), expected);
 }
 
 TEST(ReadTextFile, ReadsToTheEndWhateverSizeIsReported) {
     TempDir dir;
     std::string content;
     for (int i = 0; i < 20000; ++i) content += "k" + std::to_string(i) + " 1\r\n";
-    dir.write("q.e01", content);
-    std::string expected = content;
-    vt::decodeText(expected);
+    dir.write("q.e01", content + "\x1A" + "garbage");
 
     FaultFileSystem fs;
     for (std::uint64_t pretended : {std::uint64_t{0}, std::uint64_t{7}, std::uint64_t{1} << 62}) {
@@ -79,7 +88,7 @@ TEST(ReadTextFile, ReadsToTheEndWhateverSizeIsReported) {
         EXPECT_EQ(vt::fileLength(dir.file(L"q.e01")), pretended);
         const auto text = vt::readTextFile(dir.file(L"q.e01"));
         ASSERT_TRUE(text.has_value());
-        EXPECT_EQ(*text, expected) << "size reported " << pretended;
+        EXPECT_EQ(*text, content) << "size reported " << pretended;
     }
     EXPECT_EQ(fs.openFiles, 0);
 
