@@ -14,14 +14,15 @@ namespace vt {
 
 namespace {
 
-// Empties the report file; false when it cannot be done.
-bool emptyReport(std::wstring_view reportName) noexcept {
+// Empties the report file: kSummationDone, or kSummationFileFailed when it
+// cannot be done, or kSummationOutOfMemory when memory ran out for it.
+int emptyReport(std::wstring_view reportName) noexcept {
     try {
         std::unique_ptr<platform::WritableFile> file =
             platform::fileSystem().createForWriting(reportName);
-        return file && file->close();
+        return file && file->close() ? kSummationDone : kSummationFileFailed;
     } catch (const std::bad_alloc&) {
-        return false;
+        return kSummationOutOfMemory;
     }
 }
 
@@ -165,7 +166,7 @@ void clearFileColumns(std::vector<double>& columns) {
 
 int runSummation(const std::vector<std::wstring>& stems, std::wstring_view reportName, int typ,
                  std::wstring_view prefix, std::wstring_view pr) {
-    if (!emptyReport(reportName)) return kSummationFileFailed;
+    if (const int emptied = emptyReport(reportName); emptied != kSummationDone) return emptied;
     try {
         int result = kSummationDone;
         for (std::size_t index = 0; index < stems.size(); ++index) {

@@ -1,0 +1,104 @@
+// Memory that runs out during a summation: the result is 2 with its
+// message, the report file is left empty, and nothing stays allocated.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sumsort/summation.h"
+#include "tests/faults/alloc_counter.h"
+#include "tests/faults/summation_fixture.h"
+
+namespace {
+
+namespace memory = vt::test::memory;
+
+const char kReport[] =
+    "(\"7\" \"m\" \"2.00\" \"0.00\" \"2.00\")\r\n"
+    "(\"12\" \"ks\" \"1.50\" \"0.25\" \"1.75\")\r\n";
+
+class MemoryFaultsTest : public vt::test::SummationFixture {
+  protected:
+    void SetUp() override {
+        SummationFixture::SetUp();
+        write("F1.e01", "12 1.5\r\n7 2\r\n");
+        write("F2.e01", "12 0.25\r\n");
+        write("vyrobky.f01", "(\"7\" \"m\")\r\n(\"12\" \"ks\")\r\n");
+        report_ = fileName(L"01.tmp");
+        prefix_ = folderName() + L"\\";
+    }
+    // The summation itself, with arguments made beforehand: it allocates
+    // nothing of the test's.
+    int summation() { return vt::runSummation(stems_, report_, 1, prefix_, L"01"); }
+
+  private:
+    const std::vector<std::wstring> stems_ = {L"F1", L"F2"};
+    std::wstring report_, prefix_;
+};
+
+// Each allocation of the summation fails in turn, once. The summation
+// either gets over it (the report is then complete) or answers 2 with an
+// empty report; it never answers as if a file had failed, and every byte it
+// took is given back.
+TEST_F(MemoryFaultsTest, EachAllocationFailsInTurn) {
+    ASSERT_EQ(summation(), vt::kSummationDone);  // whatever is set up once is set up
+    const std::uint64_t start = memory::allocations();
+    ASSERT_EQ(summation(), vt::kSummationDone);
+    const std::uint64_t count = memory::allocations() - start;
+    ASSERT_EQ(read("01.tmp"), kReport);
+    ASSERT_GT(count, 10u);
+
+    int outOfMemory = 0;
+    for (std::uint64_t n = 1; n <= count; ++n) {
+        SCOPED_TRACE(n);
+        write("01.tmp", "an earlier report\r\n");
+        const std::size_t before = memory::liveBytes();
+        int result;
+        bool failed;
+        {
+            const memory::Failures failures;
+            memory::injectedFailureSeen();
+            memory::failAllocationNumber(memory::allocations() + n);
+            result = summation();
+            memory::failAllocationNumber(0);
+            failed = memory::injectedFailureSeen();
+        }
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(memory::liveBytes(), before) << "nothing stays allocated";
+        if (result == vt::kSummationDone) {
+            EXPECT_EQ(read("01.tmp"), kReport);
+        } else {
+            EXPECT_EQ(result, vt::kSummationOutOfMemory);
+            // Empty, or as it was when memory ran out before it could be
+            // emptied: never a partial report.
+            const std::string report = read("01.tmp");
+            EXPECT_TRUE(report.empty() || report == "an earlier report\r\n") << report;
+            ++outOfMemory;
+        }
+    }
+    EXPECT_GT(outOfMemory, 0);
+}
+
+// Through the host: a quantity file too large for the memory there is gives
+// the memory message, no alert and an empty report; once the memory is back
+// the same call succeeds.
+TEST_F(MemoryFaultsTest, TooLittleMemoryForAQuantityFile) {
+    std::string large;
+    for (int i = 0; large.size() < (std::size_t{4} << 20); ++i)
+        large += std::to_string(i % 5000) + " 0.25\r\n";
+    write("F2.e01", large);
+    {
+        memory::Failures failures;
+        memory::failAllocationsAbove(std::size_t{1} << 20);
+        summarise({L"F1", L"F2"}, 1);
+    }
+    EXPECT_EQ(host().commandLine(), vt::test::kMemoryMessage);
+    EXPECT_TRUE(host().alerts().empty());
+    EXPECT_EQ(read("01.tmp"), "");
+
+    resetHost();
+    summarise({L"F1", L"F2"}, 1);
+    EXPECT_EQ(host().commandLine(), L"");
+    EXPECT_EQ(read("01.tmp").substr(0, 2), "(\"");
+}
+
+}  // namespace
