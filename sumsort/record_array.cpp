@@ -66,7 +66,7 @@ class KeyTable {
     Slot& find(std::string_view key, const std::vector<std::string_view>& texts) {
         const Packed p = pack(key);
         const auto fresh = static_cast<std::uint32_t>(texts.size());
-        std::size_t i = hashOf(p, key) & (slots_.size() - 1);
+        std::size_t i = static_cast<std::size_t>(hashOf(p, key) & (slots_.size() - 1));
         for (;; i = (i + 1) & (slots_.size() - 1)) {
             Slot& slot = slots_[i];
             if (slot.key == kFree) {
@@ -106,7 +106,8 @@ class KeyTable {
             if (slot.key == kFree) continue;
             const bool isAdded = slot.key == texts.size();
             const std::string_view key = isAdded ? added : texts[slot.key];
-            std::size_t i = hashOf({slot.head, slot.length}, key) & (slots_.size() - 1);
+            std::size_t i = static_cast<std::size_t>(hashOf({slot.head, slot.length}, key) &
+                                                     (slots_.size() - 1));
             while (slots_[i].key != kFree) i = (i + 1) & (slots_.size() - 1);
             slots_[i] = slot;
             if (isAdded) placed = &slots_[i];
