@@ -7,3 +7,10 @@ scripts/install-deps.sh
 cmake --preset ci >/dev/null
 cmake --build --preset ci
 ctest --preset ci
+
+# The sanitizer build (ASan, LSan, UBSan, no recovery) and its whole suite,
+# then each fuzz target for a bounded time from its seed corpus.
+cmake --preset asan >/dev/null
+cmake --build --preset asan
+ctest --preset asan
+scripts/fuzz.sh
