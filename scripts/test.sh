@@ -14,3 +14,6 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan
 ctest --preset asan
 scripts/fuzz.sh
+
+# The 32-bit Windows build and its suite under Wine, in a throw-away prefix.
+scripts/test-windows.sh
