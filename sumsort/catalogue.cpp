@@ -1,27 +1,12 @@
 #include "sumsort/catalogue.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 #include "sumsort/text_file.h"
 
 namespace vt {
-
-namespace {
-
-std::uint64_t headOf(std::string_view key) {
-    std::uint64_t head = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-        head = head << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
-    }
-    return head;
-}
-
-bool before(std::uint64_t headA, std::string_view a, std::uint64_t headB, std::string_view b) {
-    return headA != headB ? headA < headB : a < b;
-}
-
-}  // namespace
 
 std::string_view catalogueText(std::string_view line, std::size_t keyLength) {
     const std::size_t start = keyLength + 3;
@@ -33,50 +18,72 @@ std::string_view catalogueText(std::string_view line, std::size_t keyLength) {
 }
 
 Catalogue::Catalogue(std::string text) : text_(std::move(text)) {
-    const std::string_view all(text_);
     std::size_t lineCount = 0;
-    std::size_t entryCount = 0;
-    // Every double quote from the third character up to the first space
-    // closes a key that the line names.
-    auto eachKey = [](std::string_view line, auto&& fn) {
-        for (std::size_t q = 2; q < line.size() && line[q] != ' '; ++q) {
-            if (line[q] == '"') fn(line.substr(2, q - 2));
-        }
-    };
-    auto eachLine = [&](auto&& fn) { forEachTextLine(all, fn); };
-    eachLine([&](std::string_view line) {
-        ++lineCount;
-        eachKey(line, [&](std::string_view) { ++entryCount; });
-    });
+    forEachTextLine(text_, [&](std::string_view) { ++lineCount; });
+    if (lineCount >= KeyTable<Lines>::kNone) throw std::length_error("too many lines");
     lines_.reserve(lineCount);
-    entries_.reserve(entryCount);
-    eachLine([&](std::string_view line) {
-        const std::size_t number = lines_.size();
+
+    // The keys that the lines name, in line order. Every double quote from
+    // the third character up to the first space closes one.
+    struct Named {
+        PackedKey packed;
+        std::string_view key;
+        std::uint32_t line;
+    };
+    std::vector<Named> named;
+    named.reserve(lineCount);
+    forEachTextLine(text_, [&](std::string_view line) {
+        const auto number = static_cast<std::uint32_t>(lines_.size());
         lines_.push_back(line);
-        eachKey(line, [&](std::string_view key) {
-            entries_.push_back({headOf(key), key, number});
-        });
+        for (std::size_t q = 2; q < line.size() && line[q] != ' '; ++q) {
+            if (line[q] != '"') continue;
+            const std::string_view key = line.substr(2, q - 2);
+            named.push_back({packKey(key), key, number});
+        }
     });
-    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-        if (a.head != b.head || a.key != b.key) return before(a.head, a.key, b.head, b.key);
-        return a.line < b.line;
+
+    // Count each key's lines, then place their numbers in line order. The
+    // slots of a few keys ahead are fetched while one is placed.
+    constexpr std::size_t kAhead = 8;
+    index_ = KeyTable<Lines>(named.size());
+    std::vector<std::uint32_t> keyOf(named.size());
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        if (i + kAhead < named.size()) index_.prefetch(named[i + kAhead].packed);
+        auto& slot = index_.find(named[i].key, named[i].packed, keys_);
+        if (slot.key == keys_.size()) keys_.push_back(named[i].key);
+        ++slot.value.count;
+        keyOf[i] = slot.key;
+    }
+    std::vector<Lines*> byNumber(keys_.size());
+    std::uint32_t first = 0;
+    index_.forEachKey([&](auto& slot) {
+        slot.value.first = first;
+        first += slot.value.count;
+        slot.value.count = 0;
+        byNumber[slot.key] = &slot.value;
     });
+    lineNumbers_.resize(named.size());
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        Lines& lines = *byNumber[keyOf[i]];
+        lineNumbers_[lines.first + lines.count++] = named[i].line;
+    }
 }
 
+void Catalogue::prefetch(std::string_view key) const { index_.prefetch(packKey(key)); }
+
 std::optional<std::string_view> Catalogue::lookUp(std::string_view key) {
-    const auto [first, last] = std::equal_range(
-        entries_.begin(), entries_.end(), Entry{headOf(key), key, 0},
-        [](const Entry& a, const Entry& b) { return before(a.head, a.key, b.head, b.key); });
-    if (first == last) {
+    const auto* slot = index_.findExisting(key, packKey(key), keys_);
+    if (slot == nullptr) {
         resume_ = 0;
         return std::nullopt;
     }
     // The key's first line at or after the resume line; else wrap round.
-    auto found = std::lower_bound(first, last, resume_,
-                                  [](const Entry& e, std::size_t line) { return e.line < line; });
+    const auto first = lineNumbers_.begin() + slot->value.first;
+    const auto last = first + slot->value.count;
+    auto found = std::lower_bound(first, last, resume_);
     if (found == last) found = first;
-    resume_ = found->line + 1;
-    return catalogueText(lines_[found->line], key.size());
+    resume_ = std::size_t{*found} + 1;
+    return catalogueText(lines_[*found], key.size());
 }
 
 }  // namespace vt

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sumsort/key_table.h"
+
 namespace vt {
 
 class Catalogue {
@@ -29,26 +31,33 @@ class Catalogue {
     // Takes the catalogue's text and indexes it once. May throw
     // std::bad_alloc.
     explicit Catalogue(std::string text);
+    // The index views into the text: not to be copied or moved.
+    Catalogue(const Catalogue&) = delete;
+    Catalogue& operator=(const Catalogue&) = delete;
 
     // The catalogue text for |key|, found as described above, and moves the
     // search position on; nothing when no line names the key.
     std::optional<std::string_view> lookUp(std::string_view key);
 
+    // Asks the memory for what a later lookUp(key) needs first.
+    void prefetch(std::string_view key) const;
+
     // The line at which the next search begins.
     std::size_t resumeLine() const { return resume_; }
 
   private:
-    // A key that a line names; |head| is the key's first 8 characters,
-    // big-endian, so that most comparisons are one integer comparison.
-    struct Entry {
-        std::uint64_t head;
-        std::string_view key;
-        std::size_t line;
+    // The lines that name a key: lineNumbers_[first .. first + count - 1],
+    // in ascending order.
+    struct Lines {
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
     };
 
     std::string text_;
     std::vector<std::string_view> lines_;
-    std::vector<Entry> entries_;  // by key text, then line
+    std::vector<std::string_view> keys_;  // the keys that lines name, by number
+    KeyTable<Lines> index_;
+    std::vector<std::uint32_t> lineNumbers_;
     std::size_t resume_ = 0;
 };
 

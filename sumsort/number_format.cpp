@@ -1,9 +1,11 @@
 #include "sumsort/number_format.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace vt {
 
@@ -11,6 +13,22 @@ namespace {
 
 constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+// 10^d for d = 0, -1, -2, -3.
+constexpr double kFractions[] = {1e0, 1e-1, 1e-2, 1e-3};
+
+constexpr std::uint64_t powerOf(std::uint64_t base, int n) {
+    std::uint64_t result = 1;
+    for (int i = 0; i < n; ++i) result *= base;
+    return result;
+}
+
+template <std::uint64_t Base, std::size_t... N>
+constexpr auto powers(std::index_sequence<N...>) {
+    return std::array<std::uint64_t, sizeof...(N)>{powerOf(Base, static_cast<int>(N))...};
+}
+
+constexpr auto kPowersOfFive = powers<5>(std::make_index_sequence<21>());
+constexpr auto kPowersOfTenInt = powers<10>(std::make_index_sequence<20>());
 
 // An unsigned 128-bit number as two 64-bit halves.
 struct Wide {
@@ -30,19 +48,18 @@ Wide multiply(std::uint64_t a, std::uint64_t b) {
 // N / 10^|scale| the rounded value, for 0.001 <= value < 1e15. Exact: value
 // is m * 2^e, and N = m * 5^scale / 2^(-e - scale), rounded half to even.
 std::uint64_t seventeenDigits(double value, int& scale) {
-    int digits = 1;  // before the point; 0, -1, -2 for 0.1.., 0.01.., 0.001..
-    if (value >= 1.0) {
-        while (digits < 15 && value >= kPowersOfTen[digits]) ++digits;
-    } else {
-        digits = value >= 0.1 ? 0 : value >= 0.01 ? -1 : -2;
-    }
-    scale = 17 - digits;
     // A normal double: 53-bit mantissa with its leading bit, binary exponent.
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
     const int exponent = static_cast<int>(bits >> 52 & 0x7FF) - 1075;
-    std::uint64_t five = 1;
-    for (int i = 0; i < scale; ++i) five *= 5;
+    // Digits before the point (0, -1, -2 for 0.1.., 0.01.., 0.001..): from
+    // the binary exponent (1233 / 4096 is just above log10 2), then checked.
+    const int binary = exponent + 52;
+    int digits = binary >= 0 ? ((binary * 1233) >> 12) + 1 : -((-binary * 1233) >> 12);
+    if (digits >= 1 && digits < 16 && value >= kPowersOfTen[digits]) ++digits;
+    if (digits < 1 && value >= kFractions[-digits]) ++digits;
+    scale = 17 - digits;
+    const std::uint64_t five = kPowersOfFive[scale];
     const Wide product = multiply(mantissa, five);
     // In this range the product is below 2^98 and the shift between 1 and
     // 43, so the quotient fits in 64 bits and the rest in the low half.
@@ -78,8 +95,7 @@ void appendTwoDecimals(std::string& out, double value) {
         int scale = 0;
         const std::uint64_t n = seventeenDigits(magnitude, scale);
         // Hundredths, and the third decimal that rounds them.
-        std::uint64_t divisor = 1;
-        for (int i = 2; i < scale; ++i) divisor *= 10;
+        const std::uint64_t divisor = kPowersOfTenInt[static_cast<std::size_t>(scale - 2)];
         std::uint64_t hundredths = n / divisor;
         if (scale > 2 && n / (divisor / 10) % 10 >= 5) ++hundredths;
         char text[24];

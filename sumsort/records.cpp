@@ -15,10 +15,11 @@ bool isBlank(char c) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::size_t digitsFrom(std::string_view text, std::size_t at) {
-    std::size_t end = at;
-    while (end < text.size() && isDigit(text[end])) ++end;
-    return end - at;
+// The position of the first space at or after |from|, or the text's size.
+// Fields are short: a plain loop beats a library search here.
+std::size_t spaceIn(std::string_view text, std::size_t from) {
+    while (from < text.size() && text[from] != ' ') ++from;
+    return from;
 }
 
 std::string_view keyOf(std::string_view record) { return record.substr(0, record.find(' ')); }
@@ -39,43 +40,49 @@ FormShape shapeOf(std::string_view key) {
 }  // namespace
 
 double parseQuantity(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && isBlank(text[i])) ++i;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end && isBlank(*p)) ++p;
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    const std::size_t start = i;
-    const std::size_t whole = digitsFrom(text, i);
-    i += whole;
-    std::size_t fraction = 0;
-    if (i < text.size() && text[i] == '.') {
-        fraction = digitsFrom(text, i + 1);
-        if (whole + fraction > 0) i += 1 + fraction;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    // Digits with at most one point; the value of the first 19 of them.
+    const char* const start = p;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int fraction = 0;
+    bool point = false;
+    for (; p < end; ++p) {
+        if (isDigit(*p)) {
+            if (count < 19) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+            ++count;
+            if (point) ++fraction;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
     }
-    if (whole + fraction == 0) return 0.0;
+    if (count == 0) return 0.0;
     bool exponent = false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        std::size_t j = i + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-        const std::size_t digits = digitsFrom(text, j);
-        if (digits > 0) {
-            i = j + digits;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        if (q < end && (*q == '+' || *q == '-')) ++q;
+        const char* const first = q;
+        while (q < end && isDigit(*q)) ++q;
+        if (q > first) {
+            p = q;
             exponent = true;
         }
     }
     double value = 0.0;
-    if (!exponent && whole + fraction <= 15) {
+    if (!exponent && count <= 15) {
         // Up to 15 digits: they and the power of ten are exact doubles, so
         // one division gives the correctly rounded value.
         static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        std::int64_t digits = 0;
-        for (std::size_t j = start; j < i; ++j) {
-            if (text[j] != '.') digits = digits * 10 + (text[j] - '0');
-        }
         value = static_cast<double>(digits) / kPowers[fraction];
     } else {
-        const auto res = std::from_chars(text.data() + start, text.data() + i, value,
-                                         std::chars_format::general);
+        const auto res = std::from_chars(start, p, value, std::chars_format::general);
         if (res.ec != std::errc() || !(value - value == 0.0)) return 0.0;
     }
     return negative ? -value : value;
@@ -99,13 +106,12 @@ std::int32_t parseInteger(std::string_view text) {
 
 RecordFields splitRecordLine(std::string_view record) {
     RecordFields fields;
-    const std::size_t first = record.find(' ');
+    const std::size_t first = spaceIn(record, 0);
     fields.key = record.substr(0, first);
-    if (first == std::string_view::npos) return fields;
-    const std::string_view rest = record.substr(first + 1);
-    const std::size_t second = rest.find(' ');
-    fields.quantity = parseQuantity(rest.substr(0, second));
-    if (second != std::string_view::npos) fields.index = parseInteger(rest.substr(second + 1));
+    if (first == record.size()) return fields;
+    const std::size_t second = spaceIn(record, first + 1);
+    fields.quantity = parseQuantity(record.substr(first + 1, second - first - 1));
+    if (second < record.size()) fields.index = parseInteger(record.substr(second + 1));
     return fields;
 }
 

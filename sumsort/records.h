@@ -86,7 +86,7 @@ int compareRecordKeys(const RecordKey& a, const RecordKey& b);
 // The records of one file's text grouped by key. Keys and forms view into
 // the text the array was read from, which must outlive it, and into |forms|.
 struct RecordArray {
-    std::string forms;
+    std::vector<char> forms;
     std::vector<RecordKey> keys;       // in first appearance; in key order once sorted
     std::vector<Record> records;       // in file order
     std::vector<std::uint32_t> byKey;  // record numbers, grouped by key
@@ -94,9 +94,11 @@ struct RecordArray {
 
 // Reads every non-empty line of |text| as a record, to the end of the text,
 // and groups the records by key; each key's sort form is computed once.
-// Memory grows in proportion to the text. May throw std::bad_alloc, or
-// std::length_error for more than 4,294,967,295 records.
-void readRecordLines(std::string_view text, RecordArray& out);
+// Without |keepRecords| only the keys with their sums and counts are kept
+// (records and byKey stay empty). Memory grows in proportion to the text.
+// May throw std::bad_alloc, or std::length_error for more than
+// 4,294,967,294 records.
+void readRecordLines(std::string_view text, RecordArray& out, bool keepRecords = true);
 
 // Puts the keys in key order. Since each key is there once, with its
 // records in file order, this is the stable sort of all records by sort

@@ -49,7 +49,7 @@ int sumQuantityFile(std::wstring_view name, std::wstring_view reportName, std::s
         return kSummationFileFailed;
     }
     RecordArray array;
-    readRecordLines(*text, array);
+    readRecordLines(*text, array, false);
     sortRecords(array);
 
     std::unique_ptr<platform::WritableFile> file =
@@ -83,7 +83,10 @@ bool writeReport(TextWriter& report, const RecordArray& array, Catalogue& catalo
                  std::size_t stemCount, bool perFile) {
     std::vector<double> columns(stemCount);
     std::string line;
-    for (const RecordKey& key : array.keys) {
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t k = 0; k < array.keys.size(); ++k) {
+        const RecordKey& key = array.keys[k];
+        if (k + kAhead < array.keys.size()) catalogue.prefetch(array.keys[k + kAhead].key);
         clearFileColumns(columns);
         for (std::uint32_t i = key.first; i < key.first + key.count; ++i) {
             const Record& record = array.records[array.byKey[i]];

@@ -33,16 +33,19 @@ std::optional<std::string> readTextFile(std::wstring_view name);
 // empty line after it. Empty lines are passed too.
 template <typename Fn>
 void forEachTextLine(std::string_view text, Fn&& fn) {
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t lf = text.find('\n', at);
-        if (lf == std::string_view::npos) {
-            fn(text.substr(at));
+    // Lines are mostly short: a plain loop beats a library search here.
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const char* const start = p;
+        while (p < end && *p != '\n') ++p;
+        if (p == end) {
+            fn(std::string_view(start, static_cast<std::size_t>(p - start)));
             return;
         }
-        const std::size_t end = lf > at && text[lf - 1] == '\r' ? lf - 1 : lf;
-        fn(text.substr(at, end - at));
-        at = lf + 1;
+        const char* const stop = p > start && p[-1] == '\r' ? p - 1 : p;
+        fn(std::string_view(start, static_cast<std::size_t>(stop - start)));
+        ++p;
     }
 }
 
