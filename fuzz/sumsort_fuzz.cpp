@@ -10,8 +10,10 @@
 // command line shows the file message and the report is empty; otherwise no
 // message, and the report has one line per distinct key of all quantity
 // files, each opening with that key quoted, in key order.
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -43,15 +45,23 @@ void require(bool condition, const char* what) {
     }
 }
 
-// The folder of this process, removed when it ends.
+constexpr std::string_view kFolderPrefix = "vt-fuzz-sumsort-";
+
+// The folder of this process. libFuzzer ends without running exit handlers,
+// so each process removes the folders of processes that are gone.
 const fs::path& folder() {
     static const fs::path path = [] {
-        fs::path p = fs::temp_directory_path() / ("vt-fuzz-sumsort-" + std::to_string(getpid()));
+        std::error_code ignored;
+        const fs::path temp = fs::temp_directory_path();
+        for (const fs::directory_entry& entry : fs::directory_iterator(temp, ignored)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(kFolderPrefix, 0) != 0) continue;
+            const long pid = std::atol(name.c_str() + kFolderPrefix.size());
+            if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+                fs::remove_all(entry.path(), ignored);
+        }
+        fs::path p = temp / (std::string(kFolderPrefix) + std::to_string(getpid()));
         fs::create_directories(p);
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(folder(), ignored);
-        });
         return p;
     }();
     return path;
