@@ -22,6 +22,11 @@ struct PackedKey {
     std::uint64_t head = 0;
     std::uint32_t length = 0;
     std::uint64_t hash = 0;
+
+    // Where the search in a table of |size| slots (a power of two) begins.
+    std::size_t start(std::size_t size) const {
+        return static_cast<std::size_t>(hash) & (size - 1);
+    }
 };
 
 inline PackedKey packKey(std::string_view key) {
@@ -60,7 +65,7 @@ class KeyTable {
     // Asks the memory for the slot where the search for |p| begins.
     void prefetch(const PackedKey& p) const {
 #if defined(__GNUC__) || defined(__clang__)
-        __builtin_prefetch(&slots_[p.hash & (slots_.size() - 1)]);
+        __builtin_prefetch(&slots_[p.start(slots_.size())]);
 #else
         (void)p;
 #endif
@@ -72,7 +77,7 @@ class KeyTable {
     Slot& find(std::string_view key, const PackedKey& p,
                const std::vector<std::string_view>& texts) {
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = p.hash & mask;; i = (i + 1) & mask) {
+        for (std::size_t i = p.start(slots_.size());; i = (i + 1) & mask) {
             Slot& slot = slots_[i];
             if (slot.key == kNone) {
                 slot = {p.head, p.length, static_cast<std::uint32_t>(texts.size()), Value{}};
@@ -90,7 +95,7 @@ class KeyTable {
     const Slot* findExisting(std::string_view key, const PackedKey& p,
                              const std::vector<std::string_view>& texts) const {
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = p.hash & mask;; i = (i + 1) & mask) {
+        for (std::size_t i = p.start(slots_.size());; i = (i + 1) & mask) {
             const Slot& slot = slots_[i];
             if (slot.key == kNone) return nullptr;
             if (slot.head == p.head && slot.length == p.length &&
@@ -120,7 +125,7 @@ class KeyTable {
             if (slot.key == kNone) continue;
             const bool isAdded = slot.key == texts.size();
             const PackedKey p = packKey(isAdded ? added : texts[slot.key]);
-            std::size_t i = p.hash & mask;
+            std::size_t i = p.start(slots_.size());
             while (slots_[i].key != kNone) i = (i + 1) & mask;
             slots_[i] = slot;
             if (isAdded) placed = &slots_[i];
