@@ -11,7 +11,9 @@
 //   irreflexive, antisymmetric and transitive, equal for equal key texts
 //   wherever they are stored, and it agrees with comparing the sort forms
 //   and then the key texts as unsigned characters;
-// - after sorting, the keys are strictly in that order.
+// - after sorting, the keys are strictly in that order;
+// - reading keys only (as the summation reads quantity files) gives the
+//   same keys, sums and counts, and sorts them alike.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -113,8 +115,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     checkOrderOnSample(array.keys);
 
+    // Keys only, as the summation reads its quantity files: the same keys.
+    vt::RecordArray sums;
+    vt::readRecordLines(text, sums, false);
+    require(sums.records.empty() && sums.byKey.empty(), "no records kept");
+    require(sums.keys.size() == array.keys.size(), "the same keys without their records");
+    for (std::size_t i = 0; i < sums.keys.size(); ++i) {
+        const vt::RecordKey& a = array.keys[i];
+        const vt::RecordKey& b = sums.keys[i];
+        require(a.key == b.key && a.form == b.form && a.count == b.count, "the same key");
+        require(a.sum == b.sum || (std::isnan(a.sum) && std::isnan(b.sum)), "the same sum");
+    }
+
     vt::sortRecords(array);
+    vt::sortRecords(sums);
     for (std::size_t i = 0; i + 1 < array.keys.size(); ++i)
         require(plainCompare(array.keys[i], array.keys[i + 1]) < 0, "sorted");
+    for (std::size_t i = 0; i < sums.keys.size(); ++i)
+        require(sums.keys[i].key == array.keys[i].key, "sorted alike");
     return 0;
 }

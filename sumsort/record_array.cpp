@@ -90,7 +90,7 @@ void readRecordLines(std::string_view text, RecordArray& out, bool keepRecords) 
     for (RecordKey& key : out.keys) {
         key.first = first;
         first += key.count;
-        key.count = 0;
+        if (keepRecords) key.count = 0;  // counted again below, record by record
     }
     out.byKey.resize(out.records.size());
     for (std::uint32_t r = 0; r < keyOfRecord.size(); ++r) {  // empty without records
