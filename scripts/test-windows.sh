@@ -20,6 +20,9 @@ cleanup() {
   rm -rf "$WINEPREFIX" "$work"
 }
 trap cleanup EXIT
+# One Wine server for the whole run: a server that ends between two test
+# programs can drop the next one's connection, and starting it costs time.
+wineserver -p
 wineboot --init >/dev/null 2>&1  # the prefix; the slow part of a first run
 
 ctest --preset mingw
