@@ -12,7 +12,7 @@
 namespace vt {
 
 class ResbufList {
-public:
+  public:
     ResbufList() = default;
     explicit ResbufList(sds_resbuf* head) : head_(head) {}
     ResbufList(const ResbufList&) = delete;
@@ -39,7 +39,7 @@ public:
         return &head_;
     }
 
-private:
+  private:
     sds_resbuf* head_ = nullptr;
 };
 

@@ -31,9 +31,9 @@ struct sds_resbuf {
     union {
         sds_real rreal;
         sds_real rpoint[3];
-        short rint;            // RTSHORT
-        wchar_t* rstring;      // RTSTR: zero-terminated, owned by the buffer
-        std::int32_t rlong;    // RTLONG: 32 bits on every platform
+        short rint;          // RTSHORT
+        wchar_t* rstring;    // RTSTR: zero-terminated, owned by the buffer
+        std::int32_t rlong;  // RTLONG: 32 bits on every platform
         std::intptr_t rlname[2];
     } resval;
 };

@@ -7,7 +7,7 @@
 namespace vt {
 
 class VtDrxModule : public OdRxModule {
-public:
+  public:
     void initApp() override {}
     void uninitApp() override {}
 };

@@ -29,9 +29,10 @@ TEST(ExportsTest, ExactlyTheThreeEntryPoints) {
     // Defined dynamic symbols only; names as the loader sees them.
     const std::string command =
         std::string("nm -D --defined-only '") + VT_PLUGIN_FILE + "' | awk '{print $NF}'";
-    EXPECT_EQ(exportedSymbols(command),
-              (std::set<std::string>{"_Z17odrxGetAPIVersionRiS_S_S_",
-                                     "_Z22odrxCreateModuleObjectRP11HINSTANCE__", "acrxEntryPoint"}));
+    EXPECT_EQ(
+        exportedSymbols(command),
+        (std::set<std::string>{"_Z17odrxGetAPIVersionRiS_S_S_",
+                               "_Z22odrxCreateModuleObjectRP11HINSTANCE__", "acrxEntryPoint"}));
 }
 
 }  // namespace
