@@ -1,12 +1,13 @@
 // The module shell: the runtime's queries, the module object's lifecycle,
 // the load request and the dispatch of Lisp calls.
+#include "module/module.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "module/exports.h"
-#include "module/module.h"
 #include "platform/simhost/simhost.h"
 #include "startup/startup.h"
 
@@ -16,7 +17,7 @@ using vt::sim::Event;
 using vt::sim::Host;
 
 class ModuleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         host().reset();
         vt::moduleFlags() = {};
@@ -76,7 +77,8 @@ TEST_F(ModuleTest, ModuleNameIsTheFileOfTheInstance) {
     OdRxModule* module = odrxCreateModuleObject(none);
     ASSERT_NE(module, nullptr);
     std::wstring name(module->moduleName().view());
-    EXPECT_NE(name.find(L"vt_module_tests"), std::wstring::npos) << std::string(name.begin(), name.end());
+    EXPECT_NE(name.find(L"vt_module_tests"), std::wstring::npos)
+        << std::string(name.begin(), name.end());
     module->deleteModule();
 }
 
@@ -97,9 +99,10 @@ TEST_F(ModuleTest, LoadRequestDefinesTheFourFunctionsInCodeOrder) {
 
 TEST_F(ModuleTest, FailedDefunStopsDefiningButStartUpStillRuns) {
     host().faults().defunFailsFrom = 2;
-    host().sendLoadRequest();
+    EXPECT_EQ(host().sendLoadRequest(), 0);
     const auto& defined = host().moduleFunctions();
     EXPECT_EQ(defined.size(), 1u);
+    EXPECT_EQ(defined.count(L"mo_sumsort"), 1u);
     EXPECT_EQ(host().events(Event::Kind::Defun).size(), 2u) << "stops at the first refusal";
     // The load-time start-up asks for its arguments after the definitions.
     std::vector<std::wstring> k = kinds();
@@ -124,13 +127,24 @@ TEST_F(ModuleTest, UnknownFunctionCodeFailsWithoutCallingAHandler) {
     }
 }
 
+// What acrxEntryPoint answered to each request the host sent through it.
+std::vector<int> entryAnswers;
+int recordingEntry(int request) {
+    entryAnswers.push_back(acrxEntryPoint(request));
+    return entryAnswers.back();
+}
+
 TEST_F(ModuleTest, HandlerErrorDoesNotReachTheHost) {
-    host().sendLoadRequest();
-    host().transcript().clear();
-    // sw refuses arguments with RTERROR; the entry point still answers 0.
-    auto result = host().eval(L"(sw 1)");
-    EXPECT_TRUE(result.ok);
-    EXPECT_EQ(host().alerts(), (std::vector<std::wstring>{L"Chybn\u00e9 vstupn\u00ed parametry: gprk"}));
+    host().attachModule(&recordingEntry);
+    entryAnswers.clear();
+    host().sendLoadRequest();  // no installation record: sw answers RTERROR
+    // Both handlers refuse their arguments with RTERROR; sw fails again.
+    for (const wchar_t* call : {L"(sw 1)", L"(GetVTModules 1)", L"(sw)"})
+        EXPECT_TRUE(host().eval(call).ok) << call;
+    EXPECT_EQ(host().alerts(),
+              (std::vector<std::wstring>{L"Chybn\u00e9 vstupn\u00ed parametry: gprk",
+                                         L"Chybn\u00e9 vstupn\u00ed parametry."}));
+    EXPECT_EQ(entryAnswers, (std::vector<int>{0, 0, 0, 0}));
 }
 
 }  // namespace
