@@ -23,7 +23,9 @@ class OpenKey {
         if (key_ != nullptr) RegCloseKey(key_);
     }
     bool open(HKEY root, const wchar_t* subKey) {
-        return RegOpenKeyExW(root, subKey, 0, KEY_QUERY_VALUE, &key_) == ERROR_SUCCESS;
+        if (RegOpenKeyExW(root, subKey, 0, KEY_QUERY_VALUE, &key_) == ERROR_SUCCESS) return true;
+        key_ = nullptr;  // what a failed open leaves there is no key of ours
+        return false;
     }
     HKEY get() const { return key_; }
 

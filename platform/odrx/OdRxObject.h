@@ -103,11 +103,17 @@ public:
         singleton = nullptr;
         delete this;
     }
+    // The runtime calls this directly: nothing may unwind into it, so a name
+    // that cannot be allocated comes back empty.
     OdString moduleName() const override {
         wchar_t path[260] = {};
         GetModuleFileNameW(instance_, path, 260);
         path[259] = L'\0';
-        return OdString(path);
+        try {
+            return OdString(path);
+        } catch (...) {
+            return OdString();
+        }
     }
 
     // The one module object of the library, null until it is created.
