@@ -34,7 +34,8 @@ struct KeyTotal {
 
 }  // namespace
 
-void readRecordLines(std::string_view text, RecordArray& out, bool keepRecords) {
+void readRecordLines(std::string_view text, RecordArray& out, bool keepRecords,
+                     QuantityField field) {
     out = RecordArray{};
     std::size_t lines = 0;
     if (keepRecords) {
@@ -69,7 +70,7 @@ void readRecordLines(std::string_view text, RecordArray& out, bool keepRecords) 
     };
     forEachLine(text, [&](std::string_view line) {
         Pending& pending = batch[waiting++];
-        pending.fields = splitRecordLine(line);
+        pending.fields = splitRecordLine(line, field);
         pending.packed = packKey(pending.fields.key);
         table.prefetch(pending.packed);
         if (waiting == kBatch) addBatch();

@@ -104,13 +104,20 @@ std::int32_t parseInteger(std::string_view text) {
     return static_cast<std::int32_t>(value);
 }
 
-RecordFields splitRecordLine(std::string_view record) {
+double parseSum(std::string_view text) {
+    if (text == "inf") return std::numeric_limits<double>::infinity();
+    if (text == "-inf") return -std::numeric_limits<double>::infinity();
+    return parseQuantity(text);
+}
+
+RecordFields splitRecordLine(std::string_view record, QuantityField field) {
     RecordFields fields;
     const std::size_t first = spaceIn(record, 0);
     fields.key = record.substr(0, first);
     if (first == record.size()) return fields;
     const std::size_t second = spaceIn(record, first + 1);
-    fields.quantity = parseQuantity(record.substr(first + 1, second - first - 1));
+    const std::string_view quantity = record.substr(first + 1, second - first - 1);
+    fields.quantity = field == QuantityField::sum ? parseSum(quantity) : parseQuantity(quantity);
     if (second < record.size()) fields.index = parseInteger(record.substr(second + 1));
     return fields;
 }

@@ -27,11 +27,16 @@ struct RecordFields {
     std::int32_t index = 0;
 };
 
+// How the quantity field of a record is read: as a quantity of a quantity
+// file (parseQuantity), or as the sum of an intermediate line (parseSum).
+enum class QuantityField { quantity, sum };
+
 // Splits a record (without its line end): the key is the text before the
 // first space, or the whole record when it has none (then quantity and index
 // are 0). The quantity is read from the text between the first and the
 // second space, the index from the text after the second space.
-RecordFields splitRecordLine(std::string_view record);
+RecordFields splitRecordLine(std::string_view record,
+                             QuantityField field = QuantityField::quantity);
 
 // A decimal number in the "C" locale at the start of |text|: optional white
 // space, optional sign, digits with an optional point (at least one digit),
@@ -39,6 +44,11 @@ RecordFields splitRecordLine(std::string_view record);
 // continue the number. 0 when |text| does not begin with such a number or
 // its value is not finite. No hexadecimal, no inf, no nan.
 double parseQuantity(std::string_view text);
+
+// A sum as an intermediate line holds it: "inf" and "-inf" (a sum beyond
+// the range of double, as formatTwoDecimals writes it) are that infinity;
+// any other text is read by parseQuantity.
+double parseSum(std::string_view text);
 
 // A decimal integer at the start of |text| as the standard text-to-integer
 // conversion reads it (white space, optional sign, digits); 0 when there are
@@ -95,10 +105,11 @@ struct RecordArray {
 // Reads every non-empty line of |text| as a record, to the end of the text,
 // and groups the records by key; each key's sort form is computed once.
 // Without |keepRecords| only the keys with their sums and counts are kept
-// (records and byKey stay empty). Memory grows in proportion to the text.
-// May throw std::bad_alloc, or std::length_error for more than
-// 4,294,967,294 records.
-void readRecordLines(std::string_view text, RecordArray& out, bool keepRecords = true);
+// (records and byKey stay empty). |field| says how quantities are read.
+// Memory grows in proportion to the text. May throw std::bad_alloc, or
+// std::length_error for more than 4,294,967,294 records.
+void readRecordLines(std::string_view text, RecordArray& out, bool keepRecords = true,
+                     QuantityField field = QuantityField::quantity);
 
 // Puts the keys in key order. Since each key is there once, with its
 // records in file order, this is the stable sort of all records by sort

@@ -121,7 +121,7 @@ int reportPass(int result, std::wstring_view reportName, std::size_t stemCount, 
     }
     RecordArray array;
     if (intermediate) {
-        readRecordLines(*intermediate, array);
+        readRecordLines(*intermediate, array, true, QuantityField::sum);
         sortRecords(array);
     }
 

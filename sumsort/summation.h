@@ -14,7 +14,8 @@
 //   key's sum per stem (0.00 where a file lacks the key; only when TYP is not
 //   0), the total their sum. A double quote or a backslash in the key is
 //   written as \" or \\. All values have two decimals (formatTwoDecimals) and
-//   are summed as the intermediate lines wrote them.
+//   are summed as the intermediate lines wrote them; a per-file sum beyond
+//   the range of double is written inf (or -inf) and stays infinite.
 //
 // Failures: a quantity file that cannot be read shows an alert with its name
 // (result 1); a report file that cannot be appended to or written during
