@@ -17,14 +17,16 @@ std::string_view catalogueText(std::string_view line, std::size_t keyLength) {
     return line.substr(start, close - start);
 }
 
-Catalogue::Catalogue(std::string text) : text_(std::move(text)) {
+Catalogue::Catalogue(std::string text, std::size_t longestKey) : text_(std::move(text)) {
     std::size_t lineCount = 0;
     forEachTextLine(text_, [&](std::string_view) { ++lineCount; });
     if (lineCount >= KeyTable<Lines>::kNone) throw std::length_error("too many lines");
     lines_.reserve(lineCount);
 
     // The keys that the lines name, in line order. Every double quote from
-    // the third character up to the first space closes one.
+    // the third character up to the first space closes one; keys longer
+    // than any looked up are left out (a line of many quotes would
+    // otherwise name as many keys, each hashed whole).
     struct Named {
         PackedKey packed;
         std::string_view key;
@@ -35,7 +37,7 @@ Catalogue::Catalogue(std::string text) : text_(std::move(text)) {
     forEachTextLine(text_, [&](std::string_view line) {
         const auto number = static_cast<std::uint32_t>(lines_.size());
         lines_.push_back(line);
-        for (std::size_t q = 2; q < line.size() && line[q] != ' '; ++q) {
+        for (std::size_t q = 2; q < line.size() && q - 2 <= longestKey && line[q] != ' '; ++q) {
             if (line[q] != '"') continue;
             const std::string_view key = line.substr(2, q - 2);
             named.push_back({packKey(key), key, number});

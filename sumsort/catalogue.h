@@ -28,9 +28,11 @@ namespace vt {
 
 class Catalogue {
   public:
-    // Takes the catalogue's text and indexes it once. May throw
+    // Takes the catalogue's text and indexes it once, for keys of at most
+    // |longestKey| characters (the longest key that will be looked up), so
+    // that no line is scanned further than such a key reaches. May throw
     // std::bad_alloc.
-    explicit Catalogue(std::string text);
+    explicit Catalogue(std::string text, std::size_t longestKey = std::string_view::npos);
     // The index views into the text: not to be copied or moved.
     Catalogue(const Catalogue&) = delete;
     Catalogue& operator=(const Catalogue&) = delete;

@@ -1,5 +1,6 @@
 #include "sumsort/summation.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -138,7 +139,9 @@ int reportPass(int result, std::wstring_view reportName, std::size_t stemCount, 
         file->close();
         return kSummationFileFailed;
     }
-    Catalogue catalogue(std::move(*catalogueText));
+    std::size_t longestKey = 0;
+    for (const RecordKey& key : array.keys) longestKey = std::max(longestKey, key.key.size());
+    Catalogue catalogue(std::move(*catalogueText), longestKey);
     TextWriter report(std::move(file));
     const bool written = writeReport(report, array, catalogue, stemCount, typ != 0);
     if (!report.close() || !written) {

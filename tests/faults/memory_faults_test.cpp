@@ -78,6 +78,18 @@ TEST_F(MemoryFaultsTest, EachAllocationFailsInTurn) {
     EXPECT_GT(outOfMemory, 0);
 }
 
+// A catalogue line of a megabyte of double quotes and no space names a key
+// at every quote; only those as long as a key of the report are indexed,
+// so the catalogue needs no block of memory much larger than its text.
+TEST_F(MemoryFaultsTest, ACatalogueLineOfManyQuotes) {
+    write("vyrobky.f01",
+          "(\"7\" \"m\")\r\n(\"12\" \"ks\")\r\n(\"" + std::string(1 << 20, '"') + "\r\n");
+    const memory::Failures failures;
+    memory::failAllocationsAbove(std::size_t{4} << 20);
+    EXPECT_EQ(summation(), vt::kSummationDone);
+    EXPECT_EQ(read("01.tmp"), kReport);
+}
+
 // Through the host: a quantity file too large for the memory there is gives
 // the memory message, no alert and an empty report; once the memory is back
 // the same call succeeds.
