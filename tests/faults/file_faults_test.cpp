@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/faults/faulty_fs.h"
 #include "tests/faults/summation_fixture.h"
+#include "tests/support/fault_fs.h"
 
 namespace {
 
-using vt::test::FaultyFileSystem;
+using vt::test::FaultFileSystem;
+using vt::test::FileFault;
 using vt::test::kFileMessage;
-using vt::test::WriteFault;
 
 const std::vector<std::wstring> kStems = {L"F1", L"F2", L"F3"};
 const char kReport[] =
@@ -38,7 +38,7 @@ class FileFaultsTest : public vt::test::SummationFixture {
 };
 
 TEST_F(FileFaultsTest, WithoutFaultsTheReportIsComplete) {
-    FaultyFileSystem fs;
+    FaultFileSystem fs;
     summarise(kStems, 1);
     EXPECT_EQ(host().commandLine(), L"");
     EXPECT_EQ(read("01.tmp"), kReport);
@@ -52,24 +52,24 @@ TEST_F(FileFaultsTest, TheReportCannotBeWrittenAtEachStep) {
     const struct Case {
         const char* what;
         int opening;
-        WriteFault fault;
+        FileFault fault;
         int alerts;          // of the report file's name
         bool stemsRead;      // the quantity files were all read
         const char* report;  // what the file holds afterwards
     } cases[] = {
-        {"cannot be emptied", 1, {true, {}, false}, 0, false, "an earlier report\r\n"},
-        {"cannot be appended to", 2, {true, {}, false}, 1, true, ""},
-        {"append fails half-way", 3, {false, 5, false}, 1, true, ""},
-        {"append fails on close", 4, {false, {}, true}, 1, true, ""},
-        {"rewrite refused", 5, {true, {}, false}, 0, true, kIntermediate},
-        {"rewrite fails half-way", 5, {false, 40, false}, 0, true, ""},
-        {"rewrite fails on close", 5, {false, {}, true}, 0, true, ""},
+        {"cannot be emptied", 1, {.refuse = true}, 0, false, "an earlier report\r\n"},
+        {"cannot be appended to", 2, {.refuse = true}, 1, true, ""},
+        {"append fails half-way", 3, {.failAfter = 5}, 1, true, ""},
+        {"append fails on close", 4, {.closeFails = true}, 1, true, ""},
+        {"rewrite refused", 5, {.refuse = true}, 0, true, kIntermediate},
+        {"rewrite fails half-way", 5, {.failAfter = 40}, 0, true, ""},
+        {"rewrite fails on close", 5, {.closeFails = true}, 0, true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        FaultyFileSystem fs;
-        fs.writeFaults[{L"01.tmp", c.opening}] = c.fault;
+        FaultFileSystem fs;
+        fs.writing(L"01.tmp", c.opening) = c.fault;
         summarise(kStems, 1);
         EXPECT_EQ(host().commandLine(), kFileMessage);
         EXPECT_EQ(host().alerts(), std::vector<std::wstring>(c.alerts, fileName(L"01.tmp")));
@@ -108,20 +108,20 @@ TEST_F(FileFaultsTest, InputFilesThatCannotBeRead) {
             SCOPED_TRACE(std::string(leaf) + " " + std::to_string(static_cast<int>(fault)));
             SetUp();
             const std::wstring wide(leaf, leaf + std::char_traits<char>::length(leaf));
-            FaultyFileSystem fs;
+            FaultFileSystem fs;
             switch (fault) {
                 case Fault::Folder:
                     std::filesystem::remove(folder() / leaf);
                     std::filesystem::create_directory(folder() / leaf);
                     break;
                 case Fault::Refused:
-                    fs.refuseOpen.insert(wide);
+                    fs.reading(wide).refuse = true;
                     break;
                 case Fault::FailsHalfWay:
-                    fs.readFailsAfter[wide] = 4;
+                    fs.reading(wide).failAfter = 4;
                     break;
                 case Fault::VanishesOnOpen:
-                    fs.vanishOnOpen.insert(wide);
+                    fs.reading(wide).vanishBefore = true;
                     break;
             }
             summarise(kStems, 1);
@@ -145,11 +145,11 @@ TEST_F(FileFaultsTest, FilesThatGoAfterOpeningOrMisstateTheirSize) {
         for (std::size_t i = 0; i <= std::size(sizes); ++i) {
             SCOPED_TRACE(std::string(leaf) + " " + std::to_string(i));
             SetUp();
-            FaultyFileSystem fs;
+            FaultFileSystem fs;
             if (i == std::size(sizes))
-                fs.vanishAfterOpen.insert(wide);
+                fs.reading(wide).vanishAfter = true;
             else
-                fs.reportedSize[wide] = sizes[i];
+                fs.reading(wide).size = sizes[i];
             summarise(kStems, 1);
             EXPECT_EQ(host().commandLine(), L"");
             EXPECT_EQ(read("01.tmp"), kReport);

@@ -3,17 +3,16 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/simhost/simhost.h"
 #include "sumsort/sumsort.h"
+#include "tests/support/temp_dir.h"
 
 namespace vt::test {
 
@@ -23,16 +22,13 @@ inline const std::wstring kMemoryMessage = L"\nChyba pri alokaci pameti ( asi ji
 class SummationFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        static int serial = 0;
-        removeFolder();  // a test that starts again from SetUp leaves none behind
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("vt-faults-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
-        std::filesystem::create_directories(folder_);
+        dir_.reset();  // a test that starts again from SetUp leaves no folder behind
+        dir_.emplace();
         resetHost();
     }
     void TearDown() override {
         EXPECT_EQ(host().liveBuffers(), 0);
-        removeFolder();
+        dir_.reset();
     }
 
     static sim::Host& host() { return sim::Host::instance(); }
@@ -42,23 +38,14 @@ class SummationFixture : public ::testing::Test {
         ASSERT_NE(sds_defun(L"mo_sumsort", 0), 0);
     }
 
-    const std::filesystem::path& folder() const { return folder_; }
+    const std::filesystem::path& folder() const { return dir_->path(); }
     // The folder as the Lisp side names it, and a file in it as the
     // summation names it.
-    std::wstring folderName() const { return folder_.wstring(); }
-    std::wstring fileName(std::wstring_view leaf) const {
-        return folderName() + L"\\" + std::wstring(leaf);
-    }
+    std::wstring folderName() const { return dir_->name(); }
+    std::wstring fileName(std::wstring_view leaf) const { return dir_->file(leaf); }
 
-    void write(const std::string& leaf, std::string_view bytes) const {
-        std::ofstream out(folder_ / leaf, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        ASSERT_TRUE(out.good()) << leaf;
-    }
-    std::string read(const std::string& leaf) const {
-        std::ifstream in(folder_ / leaf, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    void write(const std::string& leaf, std::string_view bytes) const { dir_->write(leaf, bytes); }
+    std::string read(const std::string& leaf) const { return dir_->read(leaf); }
 
     // (mo_sumsort "01" '(stems...) typ folder); the call must give no value.
     void summarise(const std::vector<std::wstring>& stems, int typ) {
@@ -72,16 +59,12 @@ class SummationFixture : public ::testing::Test {
     }
 
   private:
-    void removeFolder() {
-        std::error_code ignored;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-    }
     static int onRequest(int request) {
         if (request == 5) vt::mo_sumsort(nullptr);
         return 0;
     }
 
-    std::filesystem::path folder_;
+    std::optional<TempDir> dir_;
 };
 
 }  // namespace vt::test

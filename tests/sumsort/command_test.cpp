@@ -12,9 +12,9 @@
 #include "module/module.h"
 #include "platform/simhost/simhost.h"
 #include "sumsort/arguments.h"
-#include "tests/sumsort/fault_fs.h"
-#include "tests/sumsort/temp_dir.h"
 #include "tests/support/drive.h"
+#include "tests/support/fault_fs.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ TEST_F(CommandTest, RefusedArgumentsShowTheirAlertAndTouchNoFile) {
         call(c.call);
         ASSERT_EQ(host().alerts().size(), alertsBefore + 1);
         EXPECT_EQ(host().alerts().back(), c.alert);
-        EXPECT_EQ(fs.calls(), 0) << "no file is touched";
+        EXPECT_EQ(fs.openings(), 0) << "no file is touched";
         EXPECT_TRUE(host().events(Event::Kind::Printf).empty());
     }
     EXPECT_FALSE(dir.exists("01.tmp"));
@@ -226,8 +226,7 @@ TEST_F(CommandTest, FailuresEndWithTheirMessage) {
     vt::defineLispFunctions();
     {
         FaultFileSystem fs;
-        fs.plan.failWriteAt = 3;
-        fs.plan.halfWrite = true;
+        fs.writing(L"01.tmp", 4).failAfter = 20;  // the report, after emptying and two appends
         call(L"(mo_sumsort \"01\" '(\"F1\" \"F2\") 1 " + d + L")");
     }
     EXPECT_TRUE(host().alerts().empty());
@@ -240,7 +239,7 @@ TEST_F(CommandTest, FailuresEndWithTheirMessage) {
     vt::defineLispFunctions();
     {
         FaultFileSystem fs;
-        fs.plan.throwAt = 2;
+        fs.reading(L"F1.e01").throws = true;
         call(L"(mo_sumsort \"01\" '(\"F1\" \"F2\") 1 " + d + L")");
         EXPECT_EQ(fs.openFiles, 0);
     }

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/simhost/simhost.h"
-#include "tests/sumsort/fault_fs.h"
-#include "tests/sumsort/temp_dir.h"
+#include "tests/support/fault_fs.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -167,7 +167,7 @@ TEST_F(SummationTest, TheCatalogueIsReadOnceForAllKeys) {
     FaultFileSystem fs;
     EXPECT_EQ(run({{"F1.e01", quantities}, {"vyrobky.f01", catalogue}}, {L"F1"}, 0),
               vt::kSummationDone);
-    EXPECT_EQ(std::count(fs.opened.begin(), fs.opened.end(), dir.file(L"vyrobky.f01")), 1);
+    EXPECT_EQ(std::count(fs.opened.begin(), fs.opened.end(), L"vyrobky.f01"), 1);
     EXPECT_EQ(fs.openFiles, 0);
     const std::string text = report();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3000);
@@ -179,7 +179,7 @@ TEST_F(SummationTest, TheIntermediateLinesPerFileInKeyOrder) {
     // When the report file cannot be emptied for the report, it is left
     // with the intermediate lines.
     FaultFileSystem fs;
-    fs.plan.failCreateAt = 2;
+    fs.writing(L"01.tmp", 4).refuse = true;  // after emptying and two appends
     EXPECT_EQ(run({{"F1.e01", "12 1.5\r\n7 2\r\n12 0.25\r\n"},
                    {"F2.e01", "7 1\r\n"},
                    {"vyrobky.f01", ""}},
@@ -196,8 +196,7 @@ TEST_F(SummationTest, AMissingQuantityFileOrCatalogue) {
         FaultFileSystem fs;
         EXPECT_EQ(run(files, {L"F1", L"F2", L"F3"}, 1), vt::kSummationFileFailed);
         EXPECT_EQ(alerts(), std::vector<std::wstring>{dir.file(L"F2.e01")});
-        EXPECT_NE(std::find(fs.opened.begin(), fs.opened.end(), dir.file(L"F3.e01")),
-                  fs.opened.end())
+        EXPECT_NE(std::find(fs.opened.begin(), fs.opened.end(), L"F3.e01"), fs.opened.end())
             << "the files after the missing one are still read";
         EXPECT_EQ(report(), "");
     }
@@ -213,25 +212,28 @@ TEST_F(SummationTest, FailedWritesLeaveAnEmptyReport) {
     const std::map<std::string, std::string> files{
         {"F1.e01", "12 1\r\n7 2\r\n"}, {"F2.e01", "12 1\r\n"}, {"vyrobky.f01", kCatalogue}};
     const std::wstring reportAlert = dir.file(L"01.tmp");
-    // Writes: one per quantity file's intermediate lines, then the report.
+    // The report file's openings for writing: 1 emptying it, 2 and 3 the
+    // appends of each quantity file's intermediate lines, 4 the report; 0
+    // stands for reading the intermediate lines back.
     const struct {
         const char* what;
-        vt::test::FaultPlan plan;
+        int opening;
+        vt::test::FileFault fault;
         bool alert;
     } cases[] = {
-        {"appending cannot open the report", {.failAppendAt = 2}, true},
-        {"an append stops half-way", {.failWriteAt = 1, .halfWrite = true}, true},
-        {"closing after the append fails", {.failCloseAt = 3}, true},
-        {"the report is written half-way", {.failWriteAt = 3, .halfWrite = true}, false},
-        {"the report's write fails at once", {.failWriteAt = 3}, false},
-        {"closing the report fails", {.failCloseAt = 4}, false},
-        {"the intermediate lines cannot be read back", {.failOpenAt = 3}, false},
+        {"appending cannot open the report", 3, {.refuse = true}, true},
+        {"an append stops half-way", 2, {.failAfter = 10}, true},
+        {"closing after the append fails", 3, {.closeFails = true}, true},
+        {"the report is written half-way", 4, {.failAfter = 20}, false},
+        {"the report's write fails at once", 4, {.failAfter = 0}, false},
+        {"closing the report fails", 4, {.closeFails = true}, false},
+        {"the intermediate lines cannot be read back", 0, {.refuse = true}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Host::instance().reset();
         FaultFileSystem fs;
-        fs.plan = c.plan;
+        (c.opening == 0 ? fs.reading(L"01.tmp") : fs.writing(L"01.tmp", c.opening)) = c.fault;
         EXPECT_EQ(run(files, {L"F1", L"F2"}, 1), vt::kSummationFileFailed);
         EXPECT_EQ(report(), "");
         EXPECT_EQ(alerts(),
@@ -241,23 +243,30 @@ TEST_F(SummationTest, FailedWritesLeaveAnEmptyReport) {
     // The report file cannot even be created: nothing else is done.
     Host::instance().reset();
     FaultFileSystem fs;
-    fs.plan.failCreateAt = 1;
+    fs.writing(L"01.tmp", 1).refuse = true;
     std::filesystem::remove(dir.path() / "01.tmp");
     EXPECT_EQ(run(files, {L"F1", L"F2"}, 1), vt::kSummationFileFailed);
-    EXPECT_EQ(fs.calls(), 1);
+    EXPECT_EQ(fs.openings(), 1);
     EXPECT_FALSE(dir.exists("01.tmp"));
 }
 
 TEST_F(SummationTest, MemoryThatRunsOutGivesResultTwoAndAnEmptyReport) {
     const std::map<std::string, std::string> files{
         {"F1.e01", "12 1\r\n"}, {"F2.e01", "12 1\r\n"}, {"vyrobky.f01", kCatalogue}};
-    // Opens in order: create, F1, append, F2, append, read back, create,
-    // catalogue. Memory runs out at each of them in turn.
-    for (int at = 2; at <= 8; ++at) {
-        SCOPED_TRACE(at);
+    // Openings after the report is emptied, in order: F1, append, F2,
+    // append, read back, the report, the catalogue (a writing opening of
+    // the report by its number, 0 for reading). Memory runs out at each of
+    // them in turn.
+    const struct {
+        const wchar_t* leaf;
+        int opening;
+    } openings[] = {{L"F1.e01", 0}, {L"01.tmp", 2}, {L"F2.e01", 0},     {L"01.tmp", 3},
+                    {L"01.tmp", 0}, {L"01.tmp", 4}, {L"vyrobky.f01", 0}};
+    for (const auto& at : openings) {
+        SCOPED_TRACE(testing::Message() << at.leaf << " " << at.opening);
         Host::instance().reset();
         FaultFileSystem fs;
-        fs.plan.throwAt = at;
+        (at.opening == 0 ? fs.reading(at.leaf) : fs.writing(at.leaf, at.opening)).throws = true;
         EXPECT_EQ(run(files, {L"F1", L"F2"}, 1), vt::kSummationOutOfMemory);
         EXPECT_EQ(report(), "");
         EXPECT_EQ(fs.openFiles, 0);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/sumsort/fault_fs.h"
-#include "tests/sumsort/temp_dir.h"
+#include "tests/support/fault_fs.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ TEST(ReadTextFile, ReadsToTheEndWhateverSizeIsReported) {
 
     FaultFileSystem fs;
     for (std::uint64_t pretended : {std::uint64_t{0}, std::uint64_t{7}, std::uint64_t{1} << 62}) {
-        fs.plan.pretendSize[dir.file(L"q.e01")] = pretended;
+        fs.reading(L"q.e01").size = pretended;
         EXPECT_EQ(vt::fileLength(dir.file(L"q.e01")), pretended);
         const auto text = vt::readTextFile(dir.file(L"q.e01"));
         ASSERT_TRUE(text.has_value());
@@ -94,7 +94,7 @@ TEST(ReadTextFile, ReadsToTheEndWhateverSizeIsReported) {
 
     EXPECT_EQ(vt::fileLength(dir.file(L"missing")), 0u);
     EXPECT_FALSE(vt::readTextFile(dir.file(L"missing")).has_value());
-    fs.plan.failReadAt = fs.reads + 2;
+    fs.reading(L"q.e01").failAfter = 100;  // the second read fails
     EXPECT_FALSE(vt::readTextFile(dir.file(L"q.e01")).has_value()) << "a failed read is no text";
 }
 

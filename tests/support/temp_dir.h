@@ -1,5 +1,5 @@
-// A folder of its own for one test, removed with everything in it at the end,
-// and byte-exact file helpers.
+// A folder of its own for one test, removed with everything in it at the
+// end, and byte-exact file helpers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,12 +16,15 @@ namespace vt::test {
 
 class TempDir {
   public:
+    // A new folder under the system's temporary folder, with a name that no
+    // other folder there has (of this process or another).
     TempDir() {
         static std::atomic<int> serial{0};
         const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        path_ = std::filesystem::temp_directory_path() /
-                ("vt-sumsort-" + std::to_string(stamp) + "-" + std::to_string(++serial));
-        std::filesystem::create_directories(path_);
+        do {
+            path_ = std::filesystem::temp_directory_path() /
+                    ("vt-test-" + std::to_string(stamp) + "-" + std::to_string(++serial));
+        } while (!std::filesystem::create_directory(path_));
     }
     ~TempDir() {
         std::error_code ignored;
