@@ -119,24 +119,25 @@ std::unique_ptr<platform::ReadableFile> FaultFileSystem::openForReading(std::wst
     return std::make_unique<Readable>(*this, std::move(file), fault);
 }
 
-std::unique_ptr<platform::WritableFile> FaultFileSystem::openWritable(
-    std::wstring_view name,
-    std::unique_ptr<platform::WritableFile> (FileSystem::*open)(std::wstring_view)) {
+std::unique_ptr<platform::WritableFile> FaultFileSystem::openWritable(std::wstring_view name,
+                                                                      bool append) {
     const std::wstring leaf = leafOf(name);
     const int opening = ++writeOpenings[leaf];
     const auto found = writeFaults_.find({leaf, opening});
     const FileFault fault = found == writeFaults_.end() ? FileFault{} : found->second;
-    auto file = openWithFault(name, fault, [&] { return (real_.*open)(name); });
+    auto file = openWithFault(name, fault, [&] {
+        return append ? real_.openForAppending(name) : real_.createForWriting(name);
+    });
     if (!file) return nullptr;
     return std::make_unique<Writable>(*this, std::move(file), fault);
 }
 
 std::unique_ptr<platform::WritableFile> FaultFileSystem::createForWriting(std::wstring_view name) {
-    return openWritable(name, &FileSystem::createForWriting);
+    return openWritable(name, false);
 }
 
 std::unique_ptr<platform::WritableFile> FaultFileSystem::openForAppending(std::wstring_view name) {
-    return openWritable(name, &FileSystem::openForAppending);
+    return openWritable(name, true);
 }
 
 }  // namespace vt::test

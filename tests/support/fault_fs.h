@@ -69,9 +69,8 @@ class FaultFileSystem final : public platform::FileSystem {
   private:
     class Readable;
     class Writable;
-    std::unique_ptr<platform::WritableFile> openWritable(
-        std::wstring_view name,
-        std::unique_ptr<platform::WritableFile> (FileSystem::*open)(std::wstring_view));
+    // Creates the file, or opens it for appending, with its fault.
+    std::unique_ptr<platform::WritableFile> openWritable(std::wstring_view name, bool append);
 
     std::map<std::wstring, FileFault> readFaults_;
     std::map<std::pair<std::wstring, int>, FileFault> writeFaults_;
