@@ -10,6 +10,11 @@
 
 namespace vt::tools {
 
+// The entry points under the names the plug-in library exports them by.
+inline constexpr const char* kApiVersionSymbol = "_Z17odrxGetAPIVersionRiS_S_S_";
+inline constexpr const char* kCreateModuleSymbol = "_Z22odrxCreateModuleObjectRP11HINSTANCE__";
+inline constexpr const char* kEntryPointSymbol = "acrxEntryPoint";
+
 struct Plugin {
     void* handle = nullptr;  // what the system loader gave; the module's HINSTANCE
     void (*getApiVersion)(int&, int&, int&, int&) = nullptr;

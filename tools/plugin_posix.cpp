@@ -28,10 +28,9 @@ bool loadPlugin(const std::string& path, Plugin* plugin, std::string* error) {
     }
     Plugin found;
     found.handle = handle;
-    if (!lookUp(handle, "_Z17odrxGetAPIVersionRiS_S_S_", &found.getApiVersion, error) ||
-        !lookUp(handle, "_Z22odrxCreateModuleObjectRP11HINSTANCE__", &found.createModuleObject,
-                error) ||
-        !lookUp(handle, "acrxEntryPoint", &found.entryPoint, error)) {
+    if (!lookUp(handle, kApiVersionSymbol, &found.getApiVersion, error) ||
+        !lookUp(handle, kCreateModuleSymbol, &found.createModuleObject, error) ||
+        !lookUp(handle, kEntryPointSymbol, &found.entryPoint, error)) {
         dlclose(handle);
         return false;
     }

@@ -40,10 +40,9 @@ bool loadPlugin(const std::string& path, Plugin* plugin, std::string* error) {
     }
     Plugin found;
     found.handle = module;
-    if (!lookUp(module, "_Z17odrxGetAPIVersionRiS_S_S_", &found.getApiVersion, error) ||
-        !lookUp(module, "_Z22odrxCreateModuleObjectRP11HINSTANCE__", &found.createModuleObject,
-                error) ||
-        !lookUp(module, "acrxEntryPoint", &found.entryPoint, error)) {
+    if (!lookUp(module, kApiVersionSymbol, &found.getApiVersion, error) ||
+        !lookUp(module, kCreateModuleSymbol, &found.createModuleObject, error) ||
+        !lookUp(module, kEntryPointSymbol, &found.entryPoint, error)) {
         FreeLibrary(module);
         return false;
     }

@@ -39,15 +39,20 @@ std::wstring lispString(const std::wstring& text) {
 class CommandTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        host().reset();
-        host().attachModule(&acrxEntryPoint);
-        ASSERT_EQ(vt::defineLispFunctions(), 4);
+        ASSERT_NO_FATAL_FAILURE(freshHost());
         dir.write("F1.e01", "12 1.5\r\n7 2\r\n");
         dir.write("F2.e01", "12 0.25\r\n");
         dir.write("vyrobky.f01", "(\"12\" \"ks\")\r\n");
     }
     void TearDown() override { EXPECT_EQ(host().liveBuffers(), 0); }
     static Host& host() { return Host::instance(); }
+
+    // A new host with the module's functions defined, the files kept.
+    static void freshHost() {
+        host().reset();
+        host().attachModule(&acrxEntryPoint);
+        ASSERT_EQ(vt::defineLispFunctions(), 4);
+    }
 
     // Evaluates the call; expects no value and the return that every call has.
     void call(const std::wstring& source) {
@@ -221,9 +226,7 @@ TEST_F(CommandTest, FailuresEndWithTheirMessage) {
     EXPECT_EQ(dir.read("01.tmp"), "");
 
     // The report cannot be written: the same message, an empty report.
-    host().reset();
-    host().attachModule(&acrxEntryPoint);
-    vt::defineLispFunctions();
+    freshHost();
     {
         FaultFileSystem fs;
         fs.writing(L"01.tmp", 4).failAfter = 20;  // the report, after emptying and two appends
@@ -234,9 +237,7 @@ TEST_F(CommandTest, FailuresEndWithTheirMessage) {
     EXPECT_EQ(dir.read("01.tmp"), "");
 
     // Memory runs out.
-    host().reset();
-    host().attachModule(&acrxEntryPoint);
-    vt::defineLispFunctions();
+    freshHost();
     {
         FaultFileSystem fs;
         fs.reading(L"F1.e01").throws = true;
