@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "host/resbuf.h"
-#include "platform/simhost/simhost.h"
+#include "simhost/simhost.h"
 #include "sumsort/arguments.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/simhost/simhost.h"
+#include "simhost/simhost.h"
 #include "sumsort/records.h"
 #include "sumsort/sumsort.h"
 

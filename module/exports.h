@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/odrx/OdRxObject.h"
-#include "platform/win32/win32.h"
+#include "platform/winapi/win32.h"
 
 #if defined(_WIN32)
 #define VT_EXPORT __declspec(dllexport)

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/win32/win32.h"
+#include "platform/winapi/win32.h"
 
 namespace vt {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/odrx/OdRxObject.h"
-#include "platform/win32/win32.h"
+#include "platform/winapi/win32.h"
 
 namespace vt::tools {
 

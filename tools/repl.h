@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/simhost/simhost.h"
+#include "simhost/simhost.h"
 #include "tools/output.h"
 
 namespace vt::tools {

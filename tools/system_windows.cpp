@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/path.h"
-#include "platform/win32/win32.h"
+#include "platform/winapi/win32.h"
 #include "tools/system.h"
 
 // After <windows.h>, which it builds on.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/path.h"
-#include "platform/simhost/simhost.h"
+#include "simhost/simhost.h"
 #include "tools/options.h"
 #include "tools/output.h"
 #include "tools/plugin.h"

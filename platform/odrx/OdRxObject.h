@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/odrx/OdString.h"
-#include "platform/win32/win32.h"
+#include "platform/winapi/win32.h"
 
 #if defined(_WIN32)
 #if defined(VT_BUILDING_HOST)

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/simhost/simhost.h"
+#include "simhost/simhost.h"
 #include "sumsort/sumsort.h"
 #include "tests/support/temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "module/exports.h"
-#include "platform/simhost/simhost.h"
+#include "simhost/simhost.h"
 #include "startup/startup.h"
 
 namespace {

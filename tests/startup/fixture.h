@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/simhost/simhost.h"
+#include "simhost/simhost.h"
 #include "startup/startup.h"
 
 namespace vt::test {

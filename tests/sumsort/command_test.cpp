@@ -10,7 +10,7 @@
 
 #include "module/exports.h"
 #include "module/module.h"
-#include "platform/simhost/simhost.h"
+#include "simhost/simhost.h"
 #include "sumsort/arguments.h"
 #include "tests/support/drive.h"
 #include "tests/support/fault_fs.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/simhost/simhost.h"
+#include "simhost/simhost.h"
 #include "tests/support/fault_fs.h"
 #include "tests/support/temp_dir.h"
 

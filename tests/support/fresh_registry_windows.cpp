@@ -5,7 +5,7 @@
 // POSIX, with no installation record.
 #include <gtest/gtest.h>
 
-#include "platform/simhost/simhost.h"
+#include "simhost/simhost.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <iterator>
 
 #include "platform/path.h"
-#include "platform/win32/win32.h"
+#include "platform/winapi/win32.h"
 #include "tests/support/process.h"
 
 namespace vt::test {

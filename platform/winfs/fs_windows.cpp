@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/fs.h"
-#include "platform/win32/win32.h"
+#include "platform/winapi/win32.h"
 
 namespace vt::platform {
 

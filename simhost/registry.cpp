@@ -1,8 +1,8 @@
-#include "platform/simhost/registry.h"
+#include "simhost/registry.h"
 
 #include <cstring>
 
-#include "platform/simhost/internal.h"
+#include "simhost/internal.h"
 
 namespace vt::sim {
 namespace {

@@ -2,7 +2,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/simhost/internal.h"
+#include "simhost/internal.h"
 
 namespace vt::sim {
 namespace {

@@ -1,8 +1,8 @@
-#include "platform/simhost/lisp_value.h"
+#include "simhost/lisp_value.h"
 
 #include <limits>
 
-#include "platform/simhost/internal.h"
+#include "simhost/internal.h"
 
 namespace vt::sim {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/sds.h"
-#include "platform/simhost/api.h"
+#include "simhost/api.h"
 
 namespace vt::sim {
 

@@ -2,7 +2,7 @@
 // AutoLISP), and the calls of the module's functions.
 #include <optional>
 
-#include "platform/simhost/internal.h"
+#include "simhost/internal.h"
 
 namespace vt::sim {
 namespace {

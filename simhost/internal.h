@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/simhost/simhost.h"
+#include "simhost/simhost.h"
 
 namespace vt::sim {
 

@@ -39,9 +39,9 @@
 #include <vector>
 
 #include "host/sds.h"
-#include "platform/simhost/api.h"
-#include "platform/simhost/lisp_value.h"
-#include "platform/simhost/registry.h"
+#include "simhost/api.h"
+#include "simhost/lisp_value.h"
+#include "simhost/registry.h"
 
 namespace vt::sim {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/path.h"
-#include "platform/simhost/simhost.h"
+#include "simhost/simhost.h"
 #include "tests/support/drive.h"
 
 namespace {

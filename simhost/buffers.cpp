@@ -4,7 +4,7 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "platform/simhost/internal.h"
+#include "simhost/internal.h"
 
 namespace vt::sim {
 namespace {

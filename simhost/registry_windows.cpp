@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/simhost/registry.h"
-#include "platform/win32/win32.h"
+#include "simhost/registry.h"
+#include "platform/winapi/win32.h"
 
 namespace vt::sim {
 namespace {

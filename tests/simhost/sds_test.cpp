@@ -14,7 +14,7 @@
 #include "host/resbuf.h"
 #include "platform/odrx/OdRxObject.h"
 #include "platform/path.h"
-#include "platform/simhost/simhost.h"
+#include "simhost/simhost.h"
 #include "tests/support/drive.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The registry of the simulated process, behind the POSIX stand-ins of
-// RegOpenKeyExW, RegQueryValueExW and RegCloseKey (platform/win32/win32.h).
+// RegOpenKeyExW, RegQueryValueExW and RegCloseKey (platform/winapi/win32.h).
 // Key paths are written from the root, e.g.
 // "HKEY_LOCAL_MACHINE\\Software\\Vektoma\\Bricscad_v10\\Vektoma", and compare
 // case-insensitively, as value names do; a run of backslashes counts as one
@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/simhost/api.h"
+#include "simhost/api.h"
 
 namespace vt::sim {
 

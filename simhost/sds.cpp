@@ -2,7 +2,7 @@
 // the host crosses back into the plug-in: every entry answers a code.
 #include <cstdarg>
 
-#include "platform/simhost/internal.h"
+#include "simhost/internal.h"
 
 using vt::sim::Event;
 using vt::sim::Frame;

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "platform/path.h"
-#include "platform/simhost/registry.h"
+#include "simhost/registry.h"
 
 namespace vt::sim {
 namespace {

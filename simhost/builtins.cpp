@@ -4,7 +4,7 @@
 
 #include "platform/fs.h"
 #include "platform/path.h"
-#include "platform/simhost/internal.h"
+#include "simhost/internal.h"
 
 namespace vt::sim {
 namespace {

@@ -2,7 +2,7 @@
 // interface that tests and the host command use.
 #include <numbers>
 
-#include "platform/simhost/internal.h"
+#include "simhost/internal.h"
 
 namespace vt::sim {
 namespace {

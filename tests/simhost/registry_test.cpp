@@ -2,7 +2,7 @@
 // module file names. On POSIX these are the simulated process's stand-ins;
 // on Windows the same tests run against the system's own calls, which the
 // stand-ins follow.
-#include "platform/simhost/registry.h"
+#include "simhost/registry.h"
 
 #include <gtest/gtest.h>
 #if !defined(_WIN32)
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/path.h"
-#include "platform/simhost/simhost.h"
-#include "platform/win32/win32.h"
+#include "simhost/simhost.h"
+#include "platform/winapi/win32.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // are counted so that a test can see the plug-in let go of them.
 #include "platform/fs.h"
 #include "platform/odrx/OdRxObject.h"
-#include "platform/simhost/internal.h"
+#include "simhost/internal.h"
 
 namespace vt::sim {
 namespace {
