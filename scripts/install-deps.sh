@@ -14,7 +14,9 @@ for arg in "$@"; do
   esac
 done
 if [ "$windows" = 1 ]; then
-  packages+=(g++-mingw-w64-i686 wine wine32:i386 googletest)
+  # The win32 thread model of the cross compiler; its objdump reads the
+  # import tables.
+  packages+=(g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 wine wine32:i386 googletest)
 fi
 
 missing=()

@@ -2,6 +2,7 @@
 // which the plug-in reads with the real calls. Keys the host creates are
 // noted under kJournal, so that clear() can remove them again, also after
 // the process that made them has ended.
+#include <shlwapi.h>
 #include <winternl.h>
 
 #include <cstring>
@@ -29,10 +30,13 @@ const Root kRoots[] = {
     {L"HKEY_CURRENT_USER", L"HKCU", HKEY_CURRENT_USER},
 };
 
+// Root names are ASCII: letters compare without their case, all else as is.
 bool sameText(std::wstring_view a, std::wstring_view b) {
-    return a.size() == b.size() &&
-           CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+    const auto upper = [](wchar_t c) { return c >= L'a' && c <= L'z' ? c - L'a' + L'A' : c; };
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != upper(b[i])) return false;
+    return true;
 }
 
 // A key path split into its root and the path below it, runs of backslashes
@@ -132,7 +136,7 @@ void Registry::clear() {
             }
         }
     }
-    RegDeleteTreeW(HKEY_CURRENT_USER, kJournal);
+    SHDeleteKeyW(HKEY_CURRENT_USER, kJournal);
     baseKeyHandles_ = keyHandles();
 }
 
@@ -144,7 +148,7 @@ void Registry::createKey(std::wstring_view keyPath) {
 void Registry::removeKey(std::wstring_view keyPath) {
     const KeyPath path = splitPath(keyPath);
     if (path.root != nullptr && !path.below.empty())
-        RegDeleteTreeW(path.root->key, path.below.c_str());
+        SHDeleteKeyW(path.root->key, path.below.c_str());
 }
 
 void Registry::setString(std::wstring_view keyPath, std::wstring_view name,
