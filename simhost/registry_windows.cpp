@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "simhost/registry.h"
 #include "platform/winapi/win32.h"
+#include "simhost/registry.h"
 
 namespace vt::sim {
 namespace {

@@ -9,7 +9,7 @@
 //
 // How the host answers:
 // - sds_defun defines the name as a Lisp function of the module (RTNORM);
-//   calling it from Lisp sends request 5 with the code and the evaluated
+//   calling it from Lisp sends request RQSUBR with the code and the evaluated
 //   arguments as the call in progress.
 // - sds_getargs gives a new copy of the call's arguments each time; null
 //   when there are none, or outside a call.
@@ -95,7 +95,7 @@ struct VT_SIM_API Faults {
     bool invokeFails = false;
     // The dynamic linker gives back an empty module reference.
     bool linkerFails = false;
-    // Arguments of the "call in progress" during the load request (3): the
+    // Arguments of the "call in progress" during the load request (RQLOAD): the
     // elements of a list, or a single value as the one argument.
     ValuePtr argsDuringLoad;
     // sds_buildlist answers null from its n-th call on (counting from 1).
@@ -114,9 +114,9 @@ class VT_SIM_API Host {
     void reset();
 
     // The plug-in's acrxEntryPoint. Lisp calls of the functions it defines
-    // become request 5 with the function's code as the call in progress.
+    // become request RQSUBR with the function's code as the call in progress.
     void attachModule(EntryPoint entry);
-    // Sends the load request (3) to the attached module.
+    // Sends the load request (RQLOAD) to the attached module.
     int sendLoadRequest();
 
     // Reads and evaluates every form of |source|; the value of the last.

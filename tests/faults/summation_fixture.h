@@ -60,7 +60,7 @@ class SummationFixture : public ::testing::Test {
 
   private:
     static int onRequest(int request) {
-        if (request == 5) vt::mo_sumsort(nullptr);
+        if (request == RQSUBR) vt::mo_sumsort(nullptr);
         return 0;
     }
 

@@ -13,7 +13,6 @@
 
 #include "host/resbuf.h"
 #include "platform/odrx/OdRxObject.h"
-#include "platform/path.h"
 #include "simhost/simhost.h"
 #include "tests/support/drive.h"
 
@@ -25,12 +24,24 @@ using vt::sim::Host;
 using vt::sim::print;
 using vt::sim::ValuePtr;
 
-// What the fake module does on request 5.
+// What the fake module does on RQSUBR.
 std::function<void()> onCall;
 int fakeEntry(int request) {
-    if (request == 5 && onCall) onCall();
+    if (request == RQSUBR && onCall) onCall();
     return 0;
 }
+
+// Only what the host reads back from a variable argument list can be an
+// item of a list built by build and putSymbol.
+template <typename... Items>
+concept Buildable = requires(Items... items) {
+    vt::build(RTSHORT, items...);
+};
+static_assert(Buildable<int, short, double, const wchar_t*, wchar_t*, const sds_real*, sds_real*>);
+static_assert(Buildable<decltype(RTLB), std::int32_t>);
+static_assert(!Buildable<long> && !Buildable<long long> && !Buildable<float> && !Buildable<bool> &&
+              !Buildable<unsigned> && !Buildable<std::size_t> && !Buildable<const char*> &&
+              !Buildable<std::wstring> && !Buildable<OdString> && !Buildable<std::nullptr_t>);
 
 std::wstring printedChain(const sds_resbuf* rb) {
     std::vector<ValuePtr> values;
@@ -256,7 +267,7 @@ TEST_F(SdsTest, InjectedFaults) {
 
 TEST_F(SdsTest, LoadRequestCarriesTheInjectedArguments) {
     host().attachModule(+[](int request) {
-        if (request == 3) {
+        if (request == RQLOAD) {
             ResbufList args(sds_getargs());
             sds_printf(args ? L"args" : L"none");
             sds_getfuncode();

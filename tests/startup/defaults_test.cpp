@@ -144,7 +144,7 @@ TEST_F(DefaultsTest, RefusedAssignmentDoesNotStopTheRun) {
 // the runner still runs all three and answers 1.
 int runnerResult = 0;
 int runnerEntry(int request) {
-    if (request == 5) runnerResult = vt::setAllDefaults(L"");
+    if (request == RQSUBR) runnerResult = vt::setAllDefaults(L"");
     return 0;
 }
 

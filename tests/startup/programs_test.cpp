@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/path.h"
+#include "platform/utf8.h"
 #include "tests/startup/fixture.h"
 
 namespace {

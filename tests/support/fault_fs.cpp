@@ -11,8 +11,12 @@ namespace {
 
 void removeNamed(std::wstring_view name) {
     std::error_code ignored;
+#if defined(_WIN32)
+    std::filesystem::remove(std::filesystem::path(name), ignored);
+#else
     if (const std::optional<std::string> path = platform::nativePath(name))
         std::filesystem::remove(*path, ignored);
+#endif
 }
 
 // What every opening shares: the refusal, the throw and the vanishing

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/path.h"
+#include "platform/utf8.h"
 #include "simhost/simhost.h"
 #include "tests/support/drive.h"
 #include "tests/support/process.h"
