@@ -23,7 +23,7 @@ std::size_t failAbove = 0;
 bool shouldFail(std::size_t size) {
     count.fetch_add(1, std::memory_order_relaxed);
     sim::Fault* active = fault.load(std::memory_order_relaxed);
-    return active != nullptr && size > failAbove && active->strikes();
+    return active != nullptr && (failAbove == 0 || size > failAbove) && active->strikes();
 }
 
 void counted(void* p) {

@@ -23,9 +23,9 @@ void resetPeak();
 // Allocations made since the process started.
 std::uint64_t allocations();
 
-// While it exists, the allocations that its Fault strikes fail; only
-// allocations of more than |above| bytes count as the Fault's calls. One at
-// a time.
+// While it exists, the allocations that its Fault strikes fail. When
+// |above| is not 0, only allocations of more than |above| bytes count as the
+// Fault's calls. One at a time.
 class FailingAllocations {
   public:
     explicit FailingAllocations(sim::Fault when, std::size_t above = 0);
