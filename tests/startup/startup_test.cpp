@@ -101,7 +101,8 @@ TEST_F(StartupTest, ValueLengthLimit) {
         {L"UserName", 200, false}, {L"CurrVer", 200, false}, {L"CurrVer", -1, false},
     };
     for (const Case& c : cases) {
-        const auto row = nextCase(vt::platform::toUtf8(c.value) + " " + std::to_string(c.length));
+        const auto row = nextCase(vt::platform::toUtf8(c.value) + " " +
+                                  (c.length < 0 ? "missing" : std::to_string(c.length)));
         setRecord(L"C:\\Vektoma\\");
         const std::wstring text(c.length < 0 ? 0 : static_cast<std::size_t>(c.length), L'x');
         if (c.length >= 0) {
