@@ -120,7 +120,7 @@ void checkOutcome(int result, std::size_t alertsBefore, const sds_resbuf* firstS
 
 // The handler of the module function that the host calls in the first mode.
 int onRequest(int request) {
-    if (request != 5) return 0;
+    if (request != RQSUBR) return 0;
     const std::size_t before = Host::instance().alerts().size();
     std::wstring pr, path;
     const sds_resbuf* firstStem = nullptr;

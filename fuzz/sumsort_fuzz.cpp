@@ -99,7 +99,7 @@ bool inKeyOrder(const std::string& a, const std::string& b) {
 }
 
 int onRequest(int request) {
-    if (request == 5) vt::mo_sumsort(nullptr);
+    if (request == RQSUBR) vt::mo_sumsort(nullptr);
     return 0;
 }
 

@@ -51,6 +51,12 @@ enum : int {
     RTKWORD = -5005,
 };
 
+// Requests the host sends to the library's acrxEntryPoint.
+enum : int {
+    RQLOAD = 3,  // the library has been loaded
+    RQSUBR = 5,  // one of the library's Lisp functions is called
+};
+
 // Type codes.
 enum : int {
     RTNONE = 5000,

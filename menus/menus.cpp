@@ -6,9 +6,9 @@
 #include <span>
 
 #include "host/resbuf.h"
+#include "host/string_list.h"
 #include "platform/odrx/OdString.h"
 #include "startup/startup.h"
-#include "startup/string_list.h"
 
 namespace vt {
 namespace {
@@ -67,9 +67,8 @@ int loadVtMenu(sds_resbuf*) {
     for (const MenuGroup& group : kMenuGroups) {
         if (!wanted(group, flags)) continue;
         const std::span<const wchar_t* const> menus(group.menus.data(), group.menuCount);
-        ResbufList request = buildWithStringList<kMaxMenus>(
-            menus, static_cast<int>(RTSTR), L"loadMenuExt", static_cast<int>(RTSTR),
-            directory.c_str(), static_cast<int>(RTSTR), group.name);
+        ResbufList request = buildWithStringList<kMaxMenus>(menus, RTSTR, L"loadMenuExt", RTSTR,
+                                                            directory.c_str(), RTSTR, group.name);
         if (!request) continue;
         ResbufList answer;
         sds_invoke(request.get(), answer.out());

@@ -57,10 +57,10 @@ OdRxModule* odrxCreateModuleObject(HINSTANCE& instance) {
 
 extern "C" int acrxEntryPoint(int request) {
     try {
-        if (request == vt::kLoadRequest) {
+        if (request == RQLOAD) {
             vt::defineLispFunctions();
             vt::loadTimeStartUp();
-        } else if (request == vt::kFunctionRequest) {
+        } else if (request == RQSUBR) {
             vt::dispatchLispCall();
         }
     } catch (...) {

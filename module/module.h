@@ -26,8 +26,6 @@ struct LispFunction {
 // Position is the function code the host hands back: 0 to 3.
 extern const LispFunction kLispFunctions[4];
 
-enum : int { kLoadRequest = 3, kFunctionRequest = 5 };
-
 // sds_defun for each entry in code order, stopping at the first that answers
 // 0. Returns how many were defined.
 int defineLispFunctions();

@@ -15,17 +15,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf8.h"
+
 namespace vt::platform {
 
 // The POSIX path for a Windows-form name, or nothing when the name names a
 // drive that has no folder.
 std::optional<std::string> nativePath(std::wstring_view name);
-
-// UTF-8 encoding of wide text; code points that are not valid become '?'.
-std::string toUtf8(std::wstring_view text);
-// Wide text from UTF-8; bytes that do not form valid UTF-8 are taken as
-// single characters U+0080..U+00FF.
-std::wstring fromUtf8(std::string_view text);
 
 // The environment variable that names the folder of drive |letter|.
 std::string driveVariable(char letter);

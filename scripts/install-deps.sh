@@ -5,7 +5,9 @@
 #   scripts/install-deps.sh --windows  also the 32-bit Windows toolchain and Wine
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev binutils)
+# clang and its runtime build the fuzz targets; binutils' nm reads the
+# plug-in's exports; clang-format checks the layout.
+packages=(cmake ninja-build g++ libgtest-dev clang libclang-rt-14-dev binutils clang-format git)
 windows=0
 for arg in "$@"; do
   case "$arg" in

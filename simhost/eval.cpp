@@ -79,7 +79,7 @@ ValuePtr callModule(State& state, const ValuePtr& fn, const std::vector<ValuePtr
     frame.code = fn->integer;
     frame.args = args;
     state.frames.push_back(std::move(frame));
-    state.entry(5);
+    state.entry(RQSUBR);
     Frame done = std::move(state.frames.back());
     state.frames.pop_back();
     switch (done.result) {

@@ -135,7 +135,7 @@ int Host::sendLoadRequest() {
     }
     state_->frames.push_back(std::move(frame));
     const std::size_t depth = state_->frames.size();
-    int answer = state_->entry(3);
+    int answer = state_->entry(RQLOAD);
     state_->frames.resize(depth - 1);
     return answer;
 }

@@ -31,8 +31,6 @@ struct Host::State {
     EntryPoint entry = nullptr;
     std::vector<Event> transcript;
     Faults faults;
-    int defunCalls = 0;
-    int buildlistCalls = 0;
     std::vector<Frame> frames;
     int depth = 0;
 

@@ -48,7 +48,7 @@ class Linker : public OdRxDynamicLinker {
             auto& state = Host::instance().state();
             state.record(Event::Kind::LinkerLoad, fileName.view(), silent ? L"1" : L"0", RTNORM);
             Event& event = state.transcript.back();
-            if (state.faults.linkerFails ||
+            if (state.faults.linker.strikes() ||
                 !platform::platformFileSystem().openForReading(fileName.view())) {
                 event.status = RTERROR;
                 return OdRxModulePtr();

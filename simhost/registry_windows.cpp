@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "simhost/registry.h"
 #include "platform/winapi/win32.h"
+#include "simhost/registry.h"
 
 namespace vt::sim {
 namespace {

@@ -23,10 +23,12 @@ std::wstring printedChain(const sds_resbuf* chain) {
     return printed(values);
 }
 
-bool contains(const std::set<std::wstring>& names, std::wstring_view name) {
-    for (const std::wstring& n : names)
-        if (vt::sim::sameName(n, name)) return true;
-    return false;
+// The entry of |faults| for |name|, or null.
+template <class Map>
+typename Map::mapped_type* faultFor(Map& faults, std::wstring_view name) {
+    for (auto& [key, fault] : faults)
+        if (vt::sim::sameName(key, name)) return &fault;
+    return nullptr;
 }
 
 // The items of a variadic (type code, value) list, built as buffers.
@@ -90,11 +92,19 @@ bool singleValue(const sds_resbuf* chain, ValuePtr* value) {
     return true;
 }
 
+// The command fault whose key the text contains; the empty key, tried
+// last, stands for every command.
+vt::sim::Faults::Command* commandFault(const std::wstring& text) {
+    auto& faults = host().faults.command;
+    for (auto& [key, fault] : faults)
+        if (!key.empty() && text.find(key) != std::wstring::npos) return &fault;
+    const auto every = faults.find(L"");
+    return every == faults.end() ? nullptr : &every->second;
+}
+
 int evaluateCommand(const std::wstring& text) {
-    auto& state = host();
-    for (const auto& [key, status] : state.faults.commandStatus)
-        if (text.find(key) != std::wstring::npos) return status;
-    if (state.faults.everyCommandStatus) return *state.faults.everyCommandStatus;
+    if (vt::sim::Faults::Command* fault = commandFault(text); fault && fault->fault.strikes())
+        return fault->status;
     vt::sim::Host::EvalResult result = vt::sim::Host::instance().eval(text);
     return result.ok ? RTNORM : RTERROR;
 }
@@ -107,9 +117,7 @@ int sds_defun(const wchar_t* name, short funcno) {
     try {
         auto& state = host();
         const std::wstring text = name ? name : L"";
-        ++state.defunCalls;
-        const bool refused = text.empty() || (state.faults.defunFailsFrom > 0 &&
-                                              state.defunCalls >= state.faults.defunFailsFrom);
+        const bool refused = state.faults.defun.strikes() || text.empty();
         const int answer = refused ? 0 : RTNORM;
         state.record(Event::Kind::Defun, text, std::to_wstring(funcno), answer);
         if (refused) return 0;
@@ -151,11 +159,7 @@ sds_resbuf* sds_getargs(void) {
 }
 
 sds_resbuf* sds_buildlist(int rtype, ...) {
-    auto& state = host();
-    ++state.buildlistCalls;
-    if (state.faults.buildlistFailsFrom > 0 &&
-        state.buildlistCalls >= state.faults.buildlistFailsFrom)
-        return nullptr;
+    if (host().faults.buildlist.strikes()) return nullptr;
     va_list ap;
     va_start(ap, rtype);
     sds_resbuf* list = nullptr;
@@ -181,8 +185,8 @@ int sds_putsym(const wchar_t* name, sds_resbuf* value) {
         const bool wellFormed = vt::sim::fromResbuf(value, &values) && values.size() == 1;
         const std::wstring detail = printedChain(value);
         int status = RTNORM;
-        if (!wellFormed || text.empty() || contains(state.faults.refusePutsym, text))
-            status = RTERROR;
+        vt::sim::Fault* refusal = faultFor(state.faults.putsym, text);
+        if ((refusal && refusal->strikes()) || !wellFormed || text.empty()) status = RTERROR;
         state.record(Event::Kind::PutSym, text, detail, status);
         if (status == RTNORM) state.symbols[vt::sim::fold(text)] = values.front();
         return status;
@@ -196,21 +200,13 @@ int sds_getsym(const wchar_t* name, sds_resbuf** value) {
         auto& state = host();
         const std::wstring text = name ? name : L"";
         if (value) *value = nullptr;
-        ValuePtr answer;
-        bool found = false;
-        for (const auto& [key, given] : state.faults.getsymAnswers) {
-            if (vt::sim::sameName(key, text)) {
-                answer = given;
-                found = true;
-                break;
-            }
-        }
+        vt::sim::Faults::Getsym* fault = faultFor(state.faults.getsym, text);
+        const bool struck = fault && fault->fault.strikes();
+        ValuePtr answer = struck ? fault->answer : vt::sim::Host::instance().symbol(text);
         int status = RTNORM;
-        if (value == nullptr || contains(state.faults.getsymFails, text) || (found && !answer)) {
+        if (value == nullptr || (struck && !answer)) {
             status = RTERROR;
             answer = nullptr;
-        } else if (!found) {
-            answer = vt::sim::Host::instance().symbol(text);
         }
         const bool hasValue = answer && !vt::sim::isNil(answer);
         state.record(Event::Kind::GetSym, text, hasValue ? vt::sim::print(answer) : L"nil", status);
@@ -228,8 +224,8 @@ int sds_invoke(const sds_resbuf* args, sds_resbuf** result) {
         std::vector<ValuePtr> values;
         const bool wellFormed = vt::sim::fromResbuf(args, &values);
         const std::wstring detail = wellFormed ? printed(values) : L"<malformed>";
-        if (!wellFormed || values.empty() || values.front()->kind != vt::sim::Value::Kind::Str ||
-            state.faults.invokeFails) {
+        if (state.faults.invoke.strikes() || !wellFormed || values.empty() ||
+            values.front()->kind != vt::sim::Value::Kind::Str) {
             state.record(Event::Kind::Invoke, L"", detail, RTERROR);
             return RTERROR;
         }
@@ -279,7 +275,7 @@ int sds_getvar(const wchar_t* name, sds_resbuf* result) {
         const std::wstring text = name ? name : L"";
         ValuePtr value = vt::sim::Host::instance().sysvar(text);
         int status = RTNORM;
-        if (state.faults.getvarFails || !value || result == nullptr)
+        if (state.faults.getvar.strikes() || !value || result == nullptr)
             status = RTERROR;
         else if (value->kind != vt::sim::Value::Kind::Int &&
                  value->kind != vt::sim::Value::Kind::Real)

@@ -9,7 +9,7 @@
 //
 // How the host answers:
 // - sds_defun defines the name as a Lisp function of the module (RTNORM);
-//   calling it from Lisp sends request 5 with the code and the evaluated
+//   calling it from Lisp sends request RQSUBR with the code and the evaluated
 //   arguments as the call in progress.
 // - sds_getargs gives a new copy of the call's arguments each time; null
 //   when there are none, or outside a call.
@@ -33,13 +33,13 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/sds.h"
 #include "simhost/api.h"
+#include "simhost/fault.h"
 #include "simhost/lisp_value.h"
 #include "simhost/registry.h"
 
@@ -74,32 +74,43 @@ struct VT_SIM_API Event {
     std::wstring str() const;
 };
 
-// Faults a test can inject. Names compare case-insensitively.
+// Faults a test can inject, each a Fault (fault.h) that says which calls
+// it strikes and counts those it struck. Symbol names compare
+// case-insensitively, command keys as they are written.
 struct VT_SIM_API Faults {
-    // sds_defun answers 0 from its n-th call on (counting from 1); 0: never.
-    int defunFailsFrom = 0;
-    // sds_putsym answers RTERROR for these symbols and leaves them unchanged.
-    std::set<std::wstring> refusePutsym;
-    // sds_getsym for these symbols answers RTERROR (no value) when mapped to
-    // null, or RTNORM with the given value instead of the symbol's own.
-    std::map<std::wstring, ValuePtr> getsymAnswers;
-    std::set<std::wstring> getsymFails;
-    // sds_getvar answers RTERROR and leaves the buffer untouched.
-    bool getvarFails = false;
-    // sds_command answers this status without evaluating, for every command
-    // whose text contains the key (first matching key wins) ...
-    std::map<std::wstring, int> commandStatus;
-    // ... or for every command.
-    std::optional<int> everyCommandStatus;
+    // sds_defun answers 0 and defines nothing.
+    Fault defun;
+    // sds_buildlist answers null.
+    Fault buildlist;
+    // sds_putsym answers RTERROR and leaves the symbol unchanged, for the
+    // calls that name a symbol of this map, each with its own fault.
+    std::map<std::wstring, Fault> putsym;
+    // sds_getsym, for the calls that name a symbol of this map: RTERROR and
+    // no value when the answer is null, otherwise RTNORM with the answer
+    // instead of the symbol's own value.
+    struct Getsym {
+        Fault fault;
+        ValuePtr answer;
+    };
+    std::map<std::wstring, Getsym> getsym;
+    // sds_getvar answers RTERROR and leaves the caller's buffer untouched.
+    Fault getvar;
+    // sds_command answers |status| without evaluating: for a command whose
+    // text contains a key of this map (the first such key in the map's
+    // order decides), or for any other command under the empty key.
+    struct Command {
+        Fault fault;
+        int status = RTERROR;
+    };
+    std::map<std::wstring, Command> command;
     // sds_invoke answers RTERROR without calling anything.
-    bool invokeFails = false;
+    Fault invoke;
     // The dynamic linker gives back an empty module reference.
-    bool linkerFails = false;
-    // Arguments of the "call in progress" during the load request (3): the
-    // elements of a list, or a single value as the one argument.
+    Fault linker;
+    // Not a fault: the arguments of the "call in progress" during the load
+    // request (RQLOAD), the elements of a list or a single value as the one
+    // argument.
     ValuePtr argsDuringLoad;
-    // sds_buildlist answers null from its n-th call on (counting from 1).
-    int buildlistFailsFrom = 0;
 };
 
 class VT_SIM_API Host {
@@ -114,9 +125,9 @@ class VT_SIM_API Host {
     void reset();
 
     // The plug-in's acrxEntryPoint. Lisp calls of the functions it defines
-    // become request 5 with the function's code as the call in progress.
+    // become request RQSUBR with the function's code as the call in progress.
     void attachModule(EntryPoint entry);
-    // Sends the load request (3) to the attached module.
+    // Sends the load request (RQLOAD) to the attached module.
     int sendLoadRequest();
 
     // Reads and evaluates every form of |source|; the value of the last.

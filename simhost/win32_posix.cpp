@@ -13,8 +13,8 @@
 #include <string>
 
 #include "platform/path.h"
-#include "simhost/internal.h"
 #include "platform/winapi/win32.h"
+#include "simhost/internal.h"
 
 namespace {
 

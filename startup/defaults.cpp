@@ -4,9 +4,9 @@
 #include <numbers>
 
 #include "host/resbuf.h"
+#include "host/string_list.h"
 #include "startup/defaults_tables.h"
 #include "startup/messages.h"
-#include "startup/string_list.h"
 
 namespace vt {
 namespace {
@@ -36,7 +36,7 @@ double readPi() {
 void assign(const Entry& entry, double p) {
     switch (entry.kind) {
         case Kind::Short:
-            putSymbol(entry.symbol, RTSHORT, static_cast<int>(entry.integer), RTNONE);
+            putSymbol(entry.symbol, RTSHORT, entry.integer, RTNONE);
             break;
         case Kind::Text:
             putSymbol(entry.symbol, RTSTR, entry.text, RTNONE);
@@ -66,9 +66,8 @@ void assign(const defaults::ScheduleList& list) {
     if (value) sds_putsym(list.symbol, value.get());
 }
 
-// A step of the defaults runner: it takes its own copy of the programs
-// directory, which it does not read, and disregards the initialiser's result.
-void runStep(OdString /*programsDir*/, int (*initialiser)()) { initialiser(); }
+// A step of the defaults runner; the initialiser's result is disregarded.
+void runStep(int (*initialiser)()) { initialiser(); }
 
 }  // namespace
 
@@ -95,10 +94,10 @@ int setProductScheduleDefaults() {
     return RTNORM;
 }
 
-int setAllDefaults(OdString programsDir) {
-    runStep(programsDir, &setConstructionDefaults);
-    runStep(programsDir, &setRoomDefaults);
-    runStep(programsDir, &setProductScheduleDefaults);
+int setAllDefaults(OdString /*programsDir*/) {
+    runStep(&setConstructionDefaults);
+    runStep(&setRoomDefaults);
+    runStep(&setProductScheduleDefaults);
     return 1;
 }
 

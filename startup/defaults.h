@@ -21,9 +21,9 @@ int setConstructionDefaults();
 int setRoomDefaults();
 int setProductScheduleDefaults();
 
-// Runs the three initialisers in the order above, each through a step that
-// takes its own copy of |programsDir| (which nothing reads) and disregards
-// the initialiser's result. Returns 1.
+// Runs the three initialisers in the order above and disregards their
+// results. |programsDir| is the runner's own copy, which nothing reads.
+// Returns 1.
 int setAllDefaults(OdString programsDir);
 
 }  // namespace vt

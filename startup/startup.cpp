@@ -42,8 +42,7 @@ int publishModuleFlags() {
         {L"GKOMPLET", flags.complete}, {L"GKCE", flags.construction}, {L"GPOP", flags.descriptions},
         {L"GVYR", flags.products},     {L"GTOOLS", flags.tools},
     };
-    for (const auto& flag : published)
-        putSymbol(flag.symbol, RTSHORT, static_cast<int>(flag.value), RTNONE);
+    for (const auto& flag : published) putSymbol(flag.symbol, RTSHORT, flag.value, RTNONE);
     return RTNORM;
 }
 
@@ -75,10 +74,9 @@ int GetVTModules(sds_resbuf*) {
         return RTERROR;
     }
     const ModuleFlags& flags = moduleFlags();
-    ResbufList list = build(
-        RTSHORT, static_cast<int>(flags.complete), RTSHORT, static_cast<int>(flags.construction),
-        RTSHORT, static_cast<int>(flags.descriptions), RTSHORT, static_cast<int>(flags.products),
-        RTSHORT, static_cast<int>(flags.tools), RTNONE);
+    ResbufList list =
+        build(RTSHORT, flags.complete, RTSHORT, flags.construction, RTSHORT, flags.descriptions,
+              RTSHORT, flags.products, RTSHORT, flags.tools, RTNONE);
     if (!list) return RTERROR;
     sds_retlist(list.get());
     return RTNORM;

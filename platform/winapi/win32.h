@@ -58,7 +58,6 @@ typedef WCHAR* LPWSTR;
 constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
 constexpr LONG ERROR_SUCCESS = 0;
 constexpr LONG ERROR_FILE_NOT_FOUND = 2;
-constexpr LONG ERROR_ACCESS_DENIED = 5;
 constexpr LONG ERROR_INVALID_HANDLE = 6;
 constexpr LONG ERROR_MORE_DATA = 234;
 constexpr DWORD REG_NONE = 0;
@@ -68,7 +67,8 @@ constexpr DWORD REG_BINARY = 3;
 constexpr DWORD REG_DWORD = 4;
 
 extern "C" {
-VT_WIN32_API LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
+VT_WIN32_API LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access,
+                                PHKEY result);
 VT_WIN32_API LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type,
                                    LPBYTE data, LPDWORD size);
 VT_WIN32_API LONG RegCloseKey(HKEY key);

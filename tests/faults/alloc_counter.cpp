@@ -15,18 +15,15 @@ namespace {
 std::atomic<std::size_t> live{0};
 std::atomic<std::size_t> peak{0};
 std::atomic<std::uint64_t> count{0};
-std::atomic<std::uint64_t> failNumber{0};
-std::atomic<std::size_t> failAbove{0};
-std::atomic<bool> failed{false};
+// The fault in force, set and cleared by FailingAllocations on the test's
+// thread.
+std::atomic<sim::Fault*> fault{nullptr};
+std::size_t failAbove = 0;
 
 bool shouldFail(std::size_t size) {
-    const std::uint64_t n = count.fetch_add(1, std::memory_order_relaxed) + 1;
-    const std::size_t above = failAbove.load(std::memory_order_relaxed);
-    if (n == failNumber.load(std::memory_order_relaxed) || (above != 0 && size > above)) {
-        failed = true;
-        return true;
-    }
-    return false;
+    count.fetch_add(1, std::memory_order_relaxed);
+    sim::Fault* active = fault.load(std::memory_order_relaxed);
+    return active != nullptr && (failAbove == 0 || size > failAbove) && active->strikes();
 }
 
 void counted(void* p) {
@@ -68,9 +65,13 @@ std::size_t liveBytes() { return live; }
 std::size_t peakBytes() { return peak; }
 void resetPeak() { peak = live.load(); }
 std::uint64_t allocations() { return count; }
-void failAllocationNumber(std::uint64_t n) { failNumber = n; }
-void failAllocationsAbove(std::size_t bytes) { failAbove = bytes; }
-bool injectedFailureSeen() { return failed.exchange(false); }
+
+FailingAllocations::FailingAllocations(sim::Fault when, std::size_t above) : when_(when) {
+    failAbove = above;
+    fault = &when_;
+}
+
+FailingAllocations::~FailingAllocations() { fault = nullptr; }
 
 }  // namespace vt::test::memory
 

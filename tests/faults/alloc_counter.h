@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "simhost/fault.h"
+
 namespace vt::test::memory {
 
 // Bytes handed out by operator new and not yet deleted.
@@ -21,24 +23,22 @@ void resetPeak();
 // Allocations made since the process started.
 std::uint64_t allocations();
 
-// The allocation numbered |n| (allocations() + 1 is the next one) fails;
-// 0: none. It fails once.
-void failAllocationNumber(std::uint64_t n);
-// From now on every allocation of more than |bytes| fails; 0: none do.
-void failAllocationsAbove(std::size_t bytes);
-// Whether an injected failure has happened since the last call.
-bool injectedFailureSeen();
-
-// Clears both kinds of failure when it goes out of scope.
-class Failures {
+// While it exists, the allocations that its Fault strikes fail. When
+// |above| is not 0, only allocations of more than |above| bytes count as the
+// Fault's calls. One at a time.
+class FailingAllocations {
   public:
-    Failures() = default;
-    Failures(const Failures&) = delete;
-    Failures& operator=(const Failures&) = delete;
-    ~Failures() {
-        failAllocationNumber(0);
-        failAllocationsAbove(0);
-    }
+    explicit FailingAllocations(sim::Fault when, std::size_t above = 0);
+    ~FailingAllocations();
+    FailingAllocations(const FailingAllocations&) = delete;
+    FailingAllocations& operator=(const FailingAllocations&) = delete;
+
+    // Allocations made to fail so far, and allocations counted.
+    int fired() const { return when_.fired(); }
+    int calls() const { return when_.calls(); }
+
+  private:
+    sim::Fault when_;
 };
 
 }  // namespace vt::test::memory

@@ -14,6 +14,7 @@
 
 namespace {
 
+using vt::sim::Fault;
 using vt::test::FaultFileSystem;
 using vt::test::FileFault;
 using vt::test::kFileMessage;
@@ -27,8 +28,8 @@ const char kIntermediate[] = "7 2.00 0\r\n12 1.50 0\r\n12 0.25 1\r\n8 1.00 2\r\n
 
 class FileFaultsTest : public vt::test::SummationFixture {
   protected:
-    void SetUp() override {
-        SummationFixture::SetUp();
+    void startCase() override {
+        SummationFixture::startCase();
         write("F1.e01", "12 1.5\r\n7 2\r\n");
         write("F2.e01", "12 0.25\r\n");
         write("F3.e01", "8 1\r\n");
@@ -66,11 +67,11 @@ TEST_F(FileFaultsTest, TheReportCannotBeWrittenAtEachStep) {
         {"rewrite fails on close", 5, {.closeFails = true}, 0, true, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SetUp();
+        const auto row = nextCase(c.what);
         FaultFileSystem fs;
-        fs.writing(L"01.tmp", c.opening) = c.fault;
+        const auto& fault = fs.writing(L"01.tmp", c.fault, Fault::once(c.opening));
         summarise(kStems, 1);
+        EXPECT_EQ(fault.fired, 1);
         EXPECT_EQ(host().commandLine(), kFileMessage);
         EXPECT_EQ(host().alerts(), std::vector<std::wstring>(c.alerts, fileName(L"01.tmp")));
         if (c.stemsRead) {
@@ -100,31 +101,32 @@ TEST_F(FileFaultsTest, TheDiskIsFull) {
 // that goes after it was opened, or whose size is not what it holds, is
 // read whole.
 TEST_F(FileFaultsTest, InputFilesThatCannotBeRead) {
-    enum class Fault { Folder, Refused, FailsHalfWay, VanishesOnOpen };
-    const Fault faults[] = {Fault::Folder, Fault::Refused, Fault::FailsHalfWay,
-                            Fault::VanishesOnOpen};
+    // A folder in the file's place, or a fault on its openings.
+    const struct {
+        const char* what;
+        std::optional<FileFault> fault;
+    } faults[] = {
+        {"a folder", std::nullopt},
+        {"refused", FileFault{.refuse = true}},
+        {"fails half-way", FileFault{.failAfter = 4}},
+        {"vanishes on opening", FileFault{.vanishBefore = true}},
+    };
     for (const char* leaf : {"F2.e01", "vyrobky.f01"}) {
-        for (const Fault fault : faults) {
-            SCOPED_TRACE(std::string(leaf) + " " + std::to_string(static_cast<int>(fault)));
-            SetUp();
+        for (const auto& f : faults) {
+            const auto row = nextCase(std::string(leaf) + " " + f.what);
             const std::wstring wide(leaf, leaf + std::char_traits<char>::length(leaf));
             FaultFileSystem fs;
-            switch (fault) {
-                case Fault::Folder:
-                    std::filesystem::remove(folder() / leaf);
-                    std::filesystem::create_directory(folder() / leaf);
-                    break;
-                case Fault::Refused:
-                    fs.reading(wide).refuse = true;
-                    break;
-                case Fault::FailsHalfWay:
-                    fs.reading(wide).failAfter = 4;
-                    break;
-                case Fault::VanishesOnOpen:
-                    fs.reading(wide).vanishBefore = true;
-                    break;
+            const vt::test::InjectedFileFault* fault = nullptr;
+            if (f.fault) {
+                fault = &fs.reading(wide, *f.fault);
+            } else {
+                std::filesystem::remove(folder() / leaf);
+                std::filesystem::create_directory(folder() / leaf);
             }
             summarise(kStems, 1);
+            if (fault != nullptr) {
+                EXPECT_GE(fault->fired, 1);
+            }
             EXPECT_EQ(host().commandLine(), kFileMessage);
             const bool quantityFile = wide == L"F2.e01";
             EXPECT_EQ(host().alerts(),
@@ -143,14 +145,16 @@ TEST_F(FileFaultsTest, FilesThatGoAfterOpeningOrMisstateTheirSize) {
     for (const char* leaf : {"F2.e01", "vyrobky.f01", "01.tmp"}) {
         const std::wstring wide(leaf, leaf + std::char_traits<char>::length(leaf));
         for (std::size_t i = 0; i <= std::size(sizes); ++i) {
-            SCOPED_TRACE(std::string(leaf) + " " + std::to_string(i));
-            SetUp();
+            const bool vanishes = i == std::size(sizes);
+            const auto row =
+                nextCase(std::string(leaf) + (vanishes   ? " goes after opening"
+                                              : sizes[i] ? " of size " + std::to_string(*sizes[i])
+                                                         : " of no size"));
             FaultFileSystem fs;
-            if (i == std::size(sizes))
-                fs.reading(wide).vanishAfter = true;
-            else
-                fs.reading(wide).size = sizes[i];
+            const auto& fault = fs.reading(
+                wide, vanishes ? FileFault{.vanishAfter = true} : FileFault{.size = sizes[i]});
             summarise(kStems, 1);
+            EXPECT_GE(fault.fired, 1);
             EXPECT_EQ(host().commandLine(), L"");
             EXPECT_EQ(read("01.tmp"), kReport);
         }

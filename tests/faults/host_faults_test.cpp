@@ -1,24 +1,26 @@
 // A host that refuses or fails what the start-up and the menu loader ask of
 // it: both go on to the end of their steps, leave the library's own state
 // as a successful run does, and leak no result buffer (checked by the
-// fixture at the end of each test).
+// fixture at the end of each case). Every fault is checked to have struck.
 #include <set>
 #include <string>
 #include <vector>
 
 #include "menus/menus.h"
 #include "module/exports.h"
+#include "platform/utf8.h"
 #include "startup/messages.h"
-#include "tests/startup/fixture.h"
+#include "tests/support/plugin_test.h"
 
 namespace {
 
 using vt::sim::Event;
+using vt::sim::Fault;
 
-class HostFaultsTest : public vt::test::HostTest {
+class HostFaultsTest : public vt::test::PluginTest {
   protected:
-    void SetUp() override {
-        HostTest::SetUp();
+    void startCase() override {
+        PluginTest::startCase();
         setRecord(L"C:\\Vektoma\\");
         host().attachModule(&acrxEntryPoint);
     }
@@ -32,6 +34,16 @@ class HostFaultsTest : public vt::test::HostTest {
         host().attachModule(&acrxEntryPoint);
         vt::moduleFlags() = {};
         return names;
+    }
+
+    // Every assignment of |symbols| refused.
+    static void refuseAssignments(const std::set<std::wstring>& symbols) {
+        for (const std::wstring& name : symbols) host().faults().putsym[name] = Fault::persistent();
+    }
+    // The refusals that struck |times| each.
+    static void expectAssignmentsRefused(int times) {
+        for (const auto& [name, fault] : host().faults().putsym)
+            EXPECT_EQ(fault.fired(), times) << vt::platform::toUtf8(name);
     }
 
     static std::size_t loadCommands() {
@@ -51,14 +63,17 @@ TEST_F(HostFaultsTest, EverythingRefusedAtLoadAndInTheMenus) {
     const std::set<std::wstring> symbols = symbolsOfALoad();
     ASSERT_EQ(symbols.size(), 193u + 4u + 5u);
     for (const int status : {int{RTCAN}, int{RTFAIL}, int{RTKWORD}, 0, -1, 32767}) {
-        SCOPED_TRACE(status);
-        SetUp();
-        host().faults().refusePutsym = symbols;
-        host().faults().everyCommandStatus = status;
-        host().faults().linkerFails = true;
-        host().faults().invokeFails = true;
+        const auto row = nextCase("every command answers " + std::to_string(status));
+        vt::sim::Faults& faults = host().faults();
+        refuseAssignments(symbols);
+        faults.command[L""] = {Fault::persistent(), status};
+        faults.linker = Fault::persistent();
+        faults.invoke = Fault::persistent();
 
         EXPECT_EQ(host().sendLoadRequest(), 0);
+        expectAssignmentsRefused(1);
+        EXPECT_EQ(faults.command[L""].fault.fired(), 13);
+        EXPECT_EQ(faults.linker.fired(), 1);
         EXPECT_EQ(host().events(Event::Kind::Command).size(), 13u) << "echo off, twelve loads";
         EXPECT_EQ(loadCommands(), 12u);
         EXPECT_EQ(host().commandLine(), L"") << "no status echo for an unusual status";
@@ -78,6 +93,7 @@ TEST_F(HostFaultsTest, EverythingRefusedAtLoadAndInTheMenus) {
         const std::vector<Event> invokes = host().events(Event::Kind::Invoke);
         EXPECT_EQ(invokes.size(), 5u);
         for (const Event& e : invokes) EXPECT_EQ(e.status, RTERROR);
+        EXPECT_EQ(faults.invoke.fired(), 5);
         EXPECT_TRUE(host().alerts().empty());
     }
 }
@@ -86,8 +102,8 @@ TEST_F(HostFaultsTest, EverythingRefusedAtLoadAndInTheMenus) {
 // whole sequence; the refused record symbols stay unset.
 TEST_F(HostFaultsTest, SwRepeatsEverythingAgainstARefusingHost) {
     const std::set<std::wstring> symbols = symbolsOfALoad();
-    host().faults().refusePutsym = symbols;
-    host().faults().everyCommandStatus = RTCAN;
+    refuseAssignments(symbols);
+    host().faults().command[L""] = {Fault::persistent(), RTCAN};
     host().sendLoadRequest();
     host().transcript().clear();
     ASSERT_TRUE(host().eval(L"(sw)").ok);
@@ -95,19 +111,23 @@ TEST_F(HostFaultsTest, SwRepeatsEverythingAgainstARefusingHost) {
     EXPECT_EQ(host().events(Event::Kind::PutSym).size(), 193u + 4u);
     EXPECT_EQ(host().events(Event::Kind::SetVar).size(), 1u);
     EXPECT_FALSE(host().symbol(L"VEKTOMAVER"));
+    // Refused at the load and again in sw; the flags are set at the load only.
+    const std::set<std::wstring> flags = {L"GKOMPLET", L"GKCE", L"GPOP", L"GVYR", L"GTOOLS"};
+    for (const auto& [name, fault] : host().faults().putsym)
+        EXPECT_EQ(fault.fired(), flags.count(name) ? 1 : 2) << vt::platform::toUtf8(name);
+    EXPECT_EQ(host().faults().command[L""].fault.fired(), 26) << "13 at the load, 13 in sw";
 }
 
 // The host runs out of result buffers at every point of a load, a call of
 // GetVTModules and a menu request in turn, until a run needs no more than
 // the host gives: no crash, no leak, the twelve programs are still
-// submitted, and whatever cannot be built is left out.
+// submitted, and whatever cannot be built is left out. Each round but the
+// last meets its fault; the last builds everything.
 TEST_F(HostFaultsTest, ResultBuffersRunOutAtEveryPoint) {
-    bool complete = false;
     int from = 1;
-    for (; from < 1000 && !complete; ++from) {
-        SCOPED_TRACE(from);
-        SetUp();
-        host().faults().buildlistFailsFrom = from;
+    for (;; ++from) {
+        const auto row = nextCase("lists run out from the " + std::to_string(from) + "th");
+        host().faults().buildlist = Fault::persistent(from);
         EXPECT_EQ(host().sendLoadRequest(), 0);
         ASSERT_EQ(loadCommands(), 12u);
         EXPECT_EQ(vt::moduleFlags().complete, 1);
@@ -115,11 +135,14 @@ TEST_F(HostFaultsTest, ResultBuffersRunOutAtEveryPoint) {
         ASSERT_TRUE(modules.ok);
         host().setSymbol(L"GENV", vt::sim::string(L"C:\\Vektoma"));
         EXPECT_TRUE(host().eval(L"(loadVtMenu)").ok);
-        EXPECT_EQ(host().liveBuffers(), 0);
-        complete = vt::sim::print(modules.value) == L"(1 0 0 0 0)" &&
-                   host().events(Event::Kind::Invoke).size() == 5u;
+        if (host().faults().buildlist.fired() == 0) {
+            EXPECT_EQ(vt::sim::print(modules.value), L"(1 0 0 0 0)");
+            EXPECT_EQ(host().events(Event::Kind::Invoke).size(), 5u);
+            EXPECT_EQ(host().faults().buildlist.calls(), from - 1);
+            break;
+        }
+        ASSERT_LT(from, 1000) << "the lists never stop running out";
     }
-    EXPECT_TRUE(complete);
     EXPECT_GT(from, 200) << "every assignment needs a list";
 }
 

@@ -11,6 +11,7 @@
 namespace {
 
 namespace memory = vt::test::memory;
+using vt::sim::Fault;
 
 const char kReport[] =
     "(\"7\" \"m\" \"2.00\" \"0.00\" \"2.00\")\r\n"
@@ -18,8 +19,8 @@ const char kReport[] =
 
 class MemoryFaultsTest : public vt::test::SummationFixture {
   protected:
-    void SetUp() override {
-        SummationFixture::SetUp();
+    void startCase() override {
+        SummationFixture::startCase();
         write("F1.e01", "12 1.5\r\n7 2\r\n");
         write("F2.e01", "12 0.25\r\n");
         write("vyrobky.f01", "(\"7\" \"m\")\r\n(\"12\" \"ks\")\r\n");
@@ -53,16 +54,13 @@ TEST_F(MemoryFaultsTest, EachAllocationFailsInTurn) {
         write("01.tmp", "an earlier report\r\n");
         const std::size_t before = memory::liveBytes();
         int result;
-        bool failed;
+        int fired;
         {
-            const memory::Failures failures;
-            memory::injectedFailureSeen();
-            memory::failAllocationNumber(memory::allocations() + n);
+            const memory::FailingAllocations failing(Fault::once(static_cast<int>(n)));
             result = summation();
-            memory::failAllocationNumber(0);
-            failed = memory::injectedFailureSeen();
+            fired = failing.fired();
         }
-        EXPECT_TRUE(failed);
+        EXPECT_EQ(fired, 1);
         EXPECT_EQ(memory::liveBytes(), before) << "nothing stays allocated";
         if (result == vt::kSummationDone) {
             EXPECT_EQ(read("01.tmp"), kReport);
@@ -84,10 +82,10 @@ TEST_F(MemoryFaultsTest, EachAllocationFailsInTurn) {
 TEST_F(MemoryFaultsTest, ACatalogueLineOfManyQuotes) {
     write("vyrobky.f01",
           "(\"7\" \"m\")\r\n(\"12\" \"ks\")\r\n(\"" + std::string(1 << 20, '"') + "\r\n");
-    const memory::Failures failures;
-    memory::failAllocationsAbove(std::size_t{4} << 20);
+    const memory::FailingAllocations failing(Fault::persistent(), std::size_t{4} << 20);
     EXPECT_EQ(summation(), vt::kSummationDone);
     EXPECT_EQ(read("01.tmp"), kReport);
+    EXPECT_EQ(failing.fired(), 0) << "no block of more than 4 MiB";
 }
 
 // Through the host: a quantity file too large for the memory there is gives
@@ -99,15 +97,15 @@ TEST_F(MemoryFaultsTest, TooLittleMemoryForAQuantityFile) {
         large += std::to_string(i % 5000) + " 0.25\r\n";
     write("F2.e01", large);
     {
-        memory::Failures failures;
-        memory::failAllocationsAbove(std::size_t{1} << 20);
+        const memory::FailingAllocations failing(Fault::persistent(), std::size_t{1} << 20);
         summarise({L"F1", L"F2"}, 1);
+        EXPECT_GE(failing.fired(), 1);
     }
     EXPECT_EQ(host().commandLine(), vt::test::kMemoryMessage);
     EXPECT_TRUE(host().alerts().empty());
     EXPECT_EQ(read("01.tmp"), "");
 
-    resetHost();
+    restartHost();
     summarise({L"F1", L"F2"}, 1);
     EXPECT_EQ(host().commandLine(), L"");
     EXPECT_EQ(read("01.tmp").substr(0, 2), "(\"");

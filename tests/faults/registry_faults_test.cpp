@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf8.h"
 #include "startup/messages.h"
 #include "startup/startup.h"
-#include "tests/startup/fixture.h"
+#include "tests/support/plugin_test.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ std::vector<std::uint8_t> bytesOf(const std::wstring& text, bool terminator) {
     return bytes;
 }
 
-class RegistryFaultsTest : public vt::test::HostTest {};
+class RegistryFaultsTest : public vt::test::PluginTest {};
 
 TEST_F(RegistryFaultsTest, UnusualValuesOfTheRecord) {
     const std::wstring longest(127, L'p');  // fills the buffer before each case
@@ -43,6 +44,7 @@ TEST_F(RegistryFaultsTest, UnusualValuesOfTheRecord) {
         std::wstring text;  // LG3 when read
     } cases[] = {
         {"a number", kRegDword, {0x41, 0, 0, 0}, true, L"A"},
+        {"a string without terminator", kRegSz, bytesOf(L"Eva", false), true, L"Eva"},
         {"binary text without terminator", kRegBinary, bytesOf(L"BC", false), true, L"BC"},
         {"no data at all", kRegNone, {}, true, L""},
         {"a byte beyond the last character", kRegSz, oddCount, true, L"Eva"},
@@ -59,8 +61,7 @@ TEST_F(RegistryFaultsTest, UnusualValuesOfTheRecord) {
         {"a large binary value", kRegBinary, std::vector<std::uint8_t>(100000, 0x20), false, L""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SetUp();
+        const auto row = nextCase(c.what);
         setRecord(L"C:\\" + longest.substr(3));
         host().registry().setRaw(vt::test::kRecordKey, L"UserName", c.type, c.bytes);
         EXPECT_EQ(vt::sw(nullptr), c.read ? RTNORM : RTERROR);
@@ -84,8 +85,7 @@ TEST_F(RegistryFaultsTest, EveryValueEndsAtItsOwnData) {
     const wchar_t* names[] = {L"Path", L"UserName", L"Company", L"CurrVer"};
     const wchar_t* symbols[] = {L"GENV", L"LG3", L"LG4", L"VEKTOMAVER"};
     for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        SetUp();
+        const auto row = nextCase(vt::platform::toUtf8(names[i]));
         const std::wstring full(127, L'f');
         setRecord(L"C:\\" + full.substr(3), full, full, full);
         const std::wstring value = std::wstring(127, L'v') + L'w';

@@ -1,5 +1,6 @@
-// mo_sumsort called through a fresh simulated host on files in a folder of
-// the test's own, removed at the end. At the end no result buffer is left.
+// mo_sumsort called through a fresh simulated host (host_test.h) on files in
+// a folder of the case's own: each case starts in a new folder, removed when
+// the next case starts or the test ends.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "simhost/simhost.h"
 #include "sumsort/sumsort.h"
+#include "tests/support/host_test.h"
 #include "tests/support/temp_dir.h"
 
 namespace vt::test {
@@ -19,23 +21,19 @@ namespace vt::test {
 inline const std::wstring kFileMessage = L"\nChyba pri otvirani souboru !";
 inline const std::wstring kMemoryMessage = L"\nChyba pri alokaci pameti ( asi ji je malo ) !";
 
-class SummationFixture : public ::testing::Test {
+class SummationFixture : public HostTest {
   protected:
-    void SetUp() override {
-        dir_.reset();  // a test that starts again from SetUp leaves no folder behind
-        dir_.emplace();
-        resetHost();
-    }
-    void TearDown() override {
-        EXPECT_EQ(host().liveBuffers(), 0);
+    void startCase() override {
+        HostTest::startCase();
         dir_.reset();
+        dir_.emplace();
+        attachSummation();
     }
 
-    static sim::Host& host() { return sim::Host::instance(); }
-    static void resetHost() {
+    // A fresh host with mo_sumsort defined; the files stay.
+    static void restartHost() {
         host().reset();
-        host().attachModule(&onRequest);
-        ASSERT_NE(sds_defun(L"mo_sumsort", 0), 0);
+        attachSummation();
     }
 
     const std::filesystem::path& folder() const { return dir_->path(); }
@@ -59,8 +57,12 @@ class SummationFixture : public ::testing::Test {
     }
 
   private:
+    static void attachSummation() {
+        host().attachModule(&onRequest);
+        ASSERT_NE(sds_defun(L"mo_sumsort", 0), 0);
+    }
     static int onRequest(int request) {
-        if (request == 5) vt::mo_sumsort(nullptr);
+        if (request == RQSUBR) vt::mo_sumsort(nullptr);
         return 0;
     }
 

@@ -6,17 +6,17 @@
 #include <vector>
 
 #include "module/exports.h"
-#include "tests/startup/fixture.h"
+#include "tests/support/plugin_test.h"
 
 namespace {
 
 using vt::ModuleFlags;
 using vt::sim::Event;
 
-class MenusTest : public vt::test::HostTest {
+class MenusTest : public vt::test::PluginTest {
   protected:
-    void SetUp() override {
-        HostTest::SetUp();
+    void startCase() override {
+        PluginTest::startCase();
         host().setSymbol(L"GENV", vt::sim::string(L"C:\\Apps\\Vektoma"));
     }
     // The group named in each request, in order.
@@ -50,12 +50,12 @@ TEST_F(MenusTest, GroupsPerFlagCombination) {
         {{-1, 1, 0, 0, 0}, {L"VEKTOMA", L"KONSTRUKCE"}},
     };
     for (const Case& c : cases) {
-        SetUp();
+        const ModuleFlags& f = c.flags;
+        const auto row = nextCase(::testing::PrintToString(
+            std::vector<int>{f.complete, f.construction, f.descriptions, f.products, f.tools}));
         vt::moduleFlags() = c.flags;
         EXPECT_EQ(vt::loadVtMenu(nullptr), RTNORM);
-        EXPECT_EQ(requestedGroups(), c.groups)
-            << c.flags.complete << c.flags.construction << c.flags.descriptions << c.flags.products
-            << c.flags.tools;
+        EXPECT_EQ(requestedGroups(), c.groups);
         if (c.groups.empty()) {
             EXPECT_TRUE(host().transcript().empty()) << "nothing read, nothing called";
         }
@@ -100,14 +100,16 @@ TEST_F(MenusTest, NoUsableGenvRequestsNothing) {
                  {"list", vt::sim::list({vt::sim::string(L"C:\\Vt")}), false},
                  {"unreadable", vt::sim::string(L"C:\\Vt"), true}};
     for (const Case& c : cases) {
-        SetUp();
+        const auto row = nextCase(c.what);
         vt::moduleFlags().complete = 1;
         host().setSymbol(L"GENV", c.value);
-        if (c.fails) host().faults().getsymFails.insert(L"GENV");
-        EXPECT_EQ(vt::loadVtMenu(nullptr), RTNORM) << c.what;
-        EXPECT_EQ(host().events(Event::Kind::GetSym).size(), 1u) << c.what;
-        EXPECT_TRUE(host().events(Event::Kind::Invoke).empty()) << c.what;
-        EXPECT_EQ(host().liveBuffers(), 0) << c.what;
+        if (c.fails) host().faults().getsym[L"GENV"] = {vt::sim::Fault::persistent(), nullptr};
+        EXPECT_EQ(vt::loadVtMenu(nullptr), RTNORM);
+        if (c.fails) {
+            EXPECT_EQ(host().faults().getsym[L"GENV"].fault.fired(), 1);
+        }
+        EXPECT_EQ(host().events(Event::Kind::GetSym).size(), 1u);
+        EXPECT_TRUE(host().events(Event::Kind::Invoke).empty());
     }
 }
 

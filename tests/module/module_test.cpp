@@ -8,23 +8,19 @@
 #include <vector>
 
 #include "module/exports.h"
-#include "simhost/simhost.h"
-#include "startup/startup.h"
+#include "tests/support/plugin_test.h"
 
 namespace {
 
 using vt::sim::Event;
 using vt::sim::Host;
 
-class ModuleTest : public ::testing::Test {
+class ModuleTest : public vt::test::PluginTest {
   protected:
-    void SetUp() override {
-        host().reset();
-        vt::moduleFlags() = {};
+    void startCase() override {
+        PluginTest::startCase();
         host().attachModule(&acrxEntryPoint);
     }
-    void TearDown() override { EXPECT_EQ(host().liveBuffers(), 0); }
-    static Host& host() { return Host::instance(); }
 
     std::vector<std::wstring> kinds() const {
         std::vector<std::wstring> out;
@@ -98,8 +94,9 @@ TEST_F(ModuleTest, LoadRequestDefinesTheFourFunctionsInCodeOrder) {
 }
 
 TEST_F(ModuleTest, FailedDefunStopsDefiningButStartUpStillRuns) {
-    host().faults().defunFailsFrom = 2;
+    host().faults().defun = vt::sim::Fault::once(2);
     EXPECT_EQ(host().sendLoadRequest(), 0);
+    EXPECT_EQ(host().faults().defun.fired(), 1);
     const auto& defined = host().moduleFunctions();
     EXPECT_EQ(defined.size(), 1u);
     EXPECT_EQ(defined.count(L"mo_sumsort"), 1u);
@@ -112,15 +109,14 @@ TEST_F(ModuleTest, FailedDefunStopsDefiningButStartUpStillRuns) {
 
 TEST_F(ModuleTest, UnknownFunctionCodeFailsWithoutCallingAHandler) {
     for (short code : {short{4}, short{-1}}) {
-        host().reset();
-        host().attachModule(&acrxEntryPoint);
+        const auto row = nextCase("code " + std::to_string(code));
         ASSERT_NE(sds_defun(L"stray", code), 0);
         host().transcript().clear();
         auto result = host().eval(L"(stray 1)");
         EXPECT_TRUE(result.ok);
         std::vector<std::wstring> lines;
         for (const Event& e : host().transcript()) lines.push_back(e.str());
-        ASSERT_EQ(host().events(Event::Kind::Fail).size(), 1u) << "code " << code;
+        ASSERT_EQ(host().events(Event::Kind::Fail).size(), 1u);
         EXPECT_EQ(host().events(Event::Kind::Fail)[0].detail, L"Invalid function code.");
         EXPECT_TRUE(host().events(Event::Kind::GetArgs).empty()) << "no argument list is fetched";
         EXPECT_TRUE(host().alerts().empty());

@@ -1,6 +1,5 @@
 // The host's Lisp: reader and printer, integer kinds, the evaluator and load.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,9 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/path.h"
+#include "platform/utf8.h"
 #include "simhost/simhost.h"
 #include "tests/support/drive.h"
+#include "tests/support/host_test.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -19,12 +20,8 @@ using vt::sim::print;
 using vt::sim::Value;
 using vt::sim::ValuePtr;
 
-class LispTest : public ::testing::Test {
+class LispTest : public vt::test::HostTest {
   protected:
-    void SetUp() override { host().reset(); }
-    void TearDown() override { EXPECT_EQ(host().liveBuffers(), 0); }
-    static Host& host() { return Host::instance(); }
-
     static ValuePtr value(std::wstring_view source) {
         Host::EvalResult r = host().eval(source);
         EXPECT_TRUE(r.ok) << narrow(source) << ": " << narrow(r.error);
@@ -191,8 +188,8 @@ TEST_F(LispTest, BuiltinsAndCommandLineOutput) {
 
 TEST_F(LispTest, LoadReadsUtf8FormsThroughTheDriveMapping) {
     namespace fs = std::filesystem;
-    const fs::path dir =
-        fs::temp_directory_path() / ("vt_lisp_load_test_" + std::to_string(getpid()));
+    const vt::test::TempDir temp;
+    const fs::path& dir = temp.path();
     fs::create_directories(dir / "Prgs");
     std::ofstream(dir / "Prgs" / "Vt_main.des", std::ios::binary)
         << "\xEF\xBB\xBF; program\n(setq JMENO \"Chybn\xC3\xA9\")\n(defun hello () \"hi\")\n";
@@ -210,7 +207,6 @@ TEST_F(LispTest, LoadReadsUtf8FormsThroughTheDriveMapping) {
     EXPECT_EQ(load(L"\\\\Prgs"), RTERROR) << "a folder";
     EXPECT_EQ(sds_command(RTSTR, L"(load \"W:\\\\unmapped.des\")", RTNONE), RTERROR);
     EXPECT_EQ(print(value(L"(load \"" + q + L"\\\\none.des\" 'fallback)")), L"FALLBACK");
-    fs::remove_all(dir);
 }
 
 }  // namespace

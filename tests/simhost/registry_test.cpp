@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/path.h"
-#include "simhost/simhost.h"
+#include "platform/utf8.h"
 #include "platform/winapi/win32.h"
+#include "simhost/simhost.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // their accounting, symbols, system variables, module calls, commands,
 // invocations, the transcript, the injected faults and the dynamic linker.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,24 +13,38 @@
 
 #include "host/resbuf.h"
 #include "platform/odrx/OdRxObject.h"
-#include "platform/path.h"
 #include "simhost/simhost.h"
 #include "tests/support/drive.h"
+#include "tests/support/host_test.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 using vt::ResbufList;
 using vt::sim::Event;
+using vt::sim::Fault;
 using vt::sim::Host;
 using vt::sim::print;
 using vt::sim::ValuePtr;
 
-// What the fake module does on request 5.
+// What the fake module does on RQSUBR.
 std::function<void()> onCall;
 int fakeEntry(int request) {
-    if (request == 5 && onCall) onCall();
+    if (request == RQSUBR && onCall) onCall();
     return 0;
 }
+
+// Only what the host reads back from a variable argument list can be an
+// item of a list built by build and putSymbol.
+template <typename... Items>
+concept Buildable = requires(Items... items) {
+    vt::build(RTSHORT, items...);
+};
+static_assert(Buildable<int, short, double, const wchar_t*, wchar_t*, const sds_real*, sds_real*>);
+static_assert(Buildable<decltype(RTLB), std::int32_t>);
+static_assert(!Buildable<long> && !Buildable<long long> && !Buildable<float> && !Buildable<bool> &&
+              !Buildable<unsigned> && !Buildable<std::size_t> && !Buildable<const char*> &&
+              !Buildable<std::wstring> && !Buildable<OdString> && !Buildable<std::nullptr_t>);
 
 std::wstring printedChain(const sds_resbuf* rb) {
     std::vector<ValuePtr> values;
@@ -38,24 +52,19 @@ std::wstring printedChain(const sds_resbuf* rb) {
     return print(vt::sim::list(values));
 }
 
-std::vector<std::wstring> lines(const std::vector<Event>& events) {
+std::vector<std::wstring> linesOf(const std::vector<Event>& events) {
     std::vector<std::wstring> out;
     for (const Event& e : events) out.push_back(e.str());
     return out;
 }
 
-class SdsTest : public ::testing::Test {
+class SdsTest : public vt::test::HostTest {
   protected:
-    void SetUp() override {
-        host().reset();
+    void startCase() override {
+        HostTest::startCase();
         onCall = nullptr;
         host().attachModule(&fakeEntry);
     }
-    void TearDown() override {
-        onCall = nullptr;
-        EXPECT_EQ(host().liveBuffers(), 0);
-    }
-    static Host& host() { return Host::instance(); }
 };
 
 TEST_F(SdsTest, BuildlistTakesEveryKindAndEveryBufferIsCounted) {
@@ -80,6 +89,7 @@ TEST_F(SdsTest, BuildlistTakesEveryKindAndEveryBufferIsCounted) {
     sds_relrb(once);
     sds_relrb(once);
     EXPECT_EQ(host().strayReleases(), strays + 1);
+    expectStrayReleases(1);
 }
 
 TEST_F(SdsTest, SymbolsTakeOneItemOrOneList) {
@@ -112,7 +122,7 @@ TEST_F(SdsTest, SymbolsTakeOneItemOrOneList) {
     EXPECT_EQ(sds_getsym(L"NEVER-SET", unset.out()), RTNORM);
     EXPECT_EQ(unset.get(), nullptr);
 
-    EXPECT_EQ(lines(host().events(Event::Kind::PutSym)).front(), L"putsym GVRS 2");
+    EXPECT_EQ(linesOf(host().events(Event::Kind::PutSym)).front(), L"putsym GVRS 2");
 }
 
 TEST_F(SdsTest, ModuleCallsSeeTheirCodeArgumentsAndResult) {
@@ -164,14 +174,19 @@ TEST_F(SdsTest, CommandsEvaluateTheirExpression) {
     EXPECT_EQ(sds_command(RTSTR, L"(list 1", RTNONE), RTERROR);
     EXPECT_EQ(sds_command(RTSHORT, 1, RTNONE), RTREJ);
 
-    host().faults().commandStatus[L"K_Koty.des"] = RTREJ;
+    auto& faults = host().faults().command;
+    faults[L"K_Koty.des"] = {Fault::once(), RTREJ};
     EXPECT_EQ(sds_command(RTSTR, L"(load \"C:\\\\P\\\\K_Koty.des\")", RTNONE), RTREJ);
-    host().faults().everyCommandStatus = 4711;
+    faults[L""] = {Fault::persistent(), 4711};
     EXPECT_EQ(sds_command(RTSTR, L"(setvar \"CMDECHO\" 1)", RTNONE), 4711);
     EXPECT_EQ(print(host().sysvar(L"CMDECHO")), L"0") << "not evaluated";
+    EXPECT_EQ(sds_command(RTSTR, L"(load \"K_Koty.des\")", RTNONE), RTERROR)
+        << "a key whose fault has struck lets the command be evaluated";
+    EXPECT_EQ(faults[L"K_Koty.des"].fault.fired(), 1);
+    EXPECT_EQ(faults[L""].fault.fired(), 1) << "tried only when no key matches";
 
     const std::vector<Event> commands = host().events(Event::Kind::Command);
-    ASSERT_EQ(commands.size(), 6u);
+    ASSERT_EQ(commands.size(), 7u);
     EXPECT_EQ(commands[0].str(), L"command (setvar \"CMDECHO\" 0)");
     EXPECT_EQ(commands[1].status, RTERROR);
     EXPECT_EQ(commands[4].status, RTREJ);
@@ -195,9 +210,10 @@ TEST_F(SdsTest, InvokeCallsALispFunctionWithTheListItems) {
     ResbufList wrongArity = vt::build(RTSTR, L"loadMenuExt", RTNONE);
     EXPECT_EQ(sds_invoke(wrongArity.get(), result.out()), RTERROR);
 
-    host().faults().invokeFails = true;
+    host().faults().invoke = Fault::once();
     EXPECT_EQ(sds_invoke(call.get(), result.out()), RTERROR);
     EXPECT_EQ(result.get(), nullptr);
+    EXPECT_EQ(host().faults().invoke.fired(), 1);
 }
 
 TEST_F(SdsTest, SystemVariablesThroughTheCallersBuffer) {
@@ -213,50 +229,82 @@ TEST_F(SdsTest, SystemVariablesThroughTheCallersBuffer) {
     EXPECT_EQ(print(host().sysvar(L"CMDECHO")), L"0");
     EXPECT_EQ(sds_setvar(L"NOSUCHVAR", &zero), RTERROR);
 
-    host().faults().getvarFails = true;
+    host().faults().getvar = Fault::once();
     sds_resbuf untouched{};
     untouched.restype = 1234;
     EXPECT_EQ(sds_getvar(L"CMDECHO", &untouched), RTERROR);
     EXPECT_EQ(untouched.restype, 1234);
-    EXPECT_EQ(lines(host().transcript()),
+    EXPECT_EQ(host().faults().getvar.fired(), 1);
+    EXPECT_EQ(linesOf(host().transcript()),
               (std::vector<std::wstring>{L"getvar CMDECHO 1", L"setvar cmdecho 0",
                                          L"setvar NOSUCHVAR 0", L"getvar CMDECHO"}));
 }
 
+// A fault strikes the call it names, once or from then on, and counts what
+// it struck.
+TEST(FaultTest, StrikesOnceOrFromThenOn) {
+    const struct {
+        const char* what;
+        Fault fault;
+        std::vector<bool> strikes;  // for six calls
+    } cases[] = {
+        {"never", Fault(), {false, false, false, false, false, false}},
+        {"once, at the first", Fault::once(), {true, false, false, false, false, false}},
+        {"once, at the third", Fault::once(3), {false, false, true, false, false, false}},
+        {"from the first on", Fault::persistent(), {true, true, true, true, true, true}},
+        {"from the fourth on", Fault::persistent(4), {false, false, false, true, true, true}},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<bool> struck;
+        for (int i = 0; i < 6; ++i) struck.push_back(c.fault.strikes());
+        EXPECT_EQ(struck, c.strikes);
+        EXPECT_EQ(c.fault.fired(), std::count(c.strikes.begin(), c.strikes.end(), true));
+        EXPECT_EQ(c.fault.calls(), c.fault.set() ? 6 : 0);
+    }
+}
+
+// Each fault of the host: what the call answers when it is struck, and that
+// the fault counts only the calls it concerns.
 TEST_F(SdsTest, InjectedFaults) {
-    Host::instance().faults().defunFailsFrom = 2;
+    vt::sim::Faults& faults = host().faults();
+    faults.defun = Fault::persistent(2);
     EXPECT_NE(sds_defun(L"a", 0), 0);
     EXPECT_EQ(sds_defun(L"b", 1), 0);
     EXPECT_EQ(sds_defun(L"c", 2), 0);
     EXPECT_EQ(host().moduleFunctions().size(), 1u);
+    EXPECT_EQ(faults.defun.fired(), 2);
 
-    host().faults().refusePutsym = {L"GKCE"};
+    faults.putsym[L"GKCE"] = Fault::persistent();
     EXPECT_EQ(vt::putSymbol(L"gkce", RTSHORT, 1, RTNONE), RTERROR);
+    EXPECT_EQ(vt::putSymbol(L"GPOP", RTSHORT, 1, RTNONE), RTNORM);
     EXPECT_FALSE(host().symbol(L"GKCE"));
+    EXPECT_EQ(faults.putsym[L"GKCE"].calls(), 1) << "only the calls for its symbol";
 
     host().setSymbol(L"GENV", vt::sim::string(L"C:\\Apps"));
-    host().faults().getsymFails = {L"genv"};
+    faults.getsym[L"genv"] = {Fault::once(), nullptr};
     ResbufList out;
     EXPECT_EQ(sds_getsym(L"GENV", out.out()), RTERROR);
     EXPECT_EQ(out.get(), nullptr);
-    host().faults().getsymFails.clear();
-    host().faults().getsymAnswers[L"PI"] = vt::sim::integer(3);
-    host().faults().getsymAnswers[L"GENV"] = nullptr;
+    ASSERT_EQ(sds_getsym(L"GENV", out.out()), RTNORM) << "struck once";
+    EXPECT_EQ(printedChain(out.get()), L"(\"C:\\\\Apps\")");
+    faults.getsym[L"PI"] = {Fault::persistent(), vt::sim::integer(3)};
     ASSERT_EQ(sds_getsym(L"pi", out.out()), RTNORM);
     EXPECT_EQ(out.get()->restype, RTSHORT);
-    EXPECT_EQ(sds_getsym(L"GENV", out.out()), RTERROR);
+    EXPECT_EQ(faults.getsym[L"genv"].fault.fired(), 1);
+    EXPECT_EQ(faults.getsym[L"PI"].fault.fired(), 1);
 
-    host().reset();  // calls are counted from a fresh host
-    host().faults().buildlistFailsFrom = 2;
+    faults.buildlist = Fault::persistent(2);
     ResbufList first = vt::build(RTSHORT, 1, RTNONE);
     EXPECT_TRUE(first);
     EXPECT_FALSE(vt::build(RTSHORT, 2, RTNONE));
     EXPECT_EQ(vt::putSymbol(L"X", RTSHORT, 3, RTNONE), RTERROR);
+    EXPECT_EQ(faults.buildlist.fired(), 2);
 }
 
 TEST_F(SdsTest, LoadRequestCarriesTheInjectedArguments) {
     host().attachModule(+[](int request) {
-        if (request == 3) {
+        if (request == RQLOAD) {
             ResbufList args(sds_getargs());
             sds_printf(args ? L"args" : L"none");
             sds_getfuncode();
@@ -268,14 +316,15 @@ TEST_F(SdsTest, LoadRequestCarriesTheInjectedArguments) {
     host().sendLoadRequest();
     EXPECT_EQ(host().commandLine(), L"noneargs");
     EXPECT_EQ(
-        lines(host().transcript()),
+        linesOf(host().transcript()),
         (std::vector<std::wstring>{L"getargs nil", L"printf none", L"getfuncode -5001",
                                    L"getargs (1 \"x\")", L"printf args", L"getfuncode -5001"}));
 }
 
 TEST_F(SdsTest, LinkerLoadsExistingModuleFilesAndCountsReferences) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("vt_linker_test_" + std::to_string(getpid()));
+    const vt::test::TempDir temp;
+    const fs::path& dir = temp.path();
     fs::create_directories(dir / "Prgs");
     std::ofstream(dir / "Prgs" / "modos8.dll") << "module";
     // One name as the plug-in forms it, every backslash doubled; one plain.
@@ -289,14 +338,14 @@ TEST_F(SdsTest, LinkerLoadsExistingModuleFilesAndCountsReferences) {
     }
     EXPECT_EQ(host().linkedModuleRefs(), 0);
     EXPECT_FALSE(odrxDynamicLinker()->loadModule(missing, false));
-    host().faults().linkerFails = true;
+    host().faults().linker = Fault::once();
     EXPECT_FALSE(odrxDynamicLinker()->loadModule(name, true));
+    EXPECT_EQ(host().faults().linker.fired(), 1);
     EXPECT_EQ(host().linkedModuleRefs(), 0);
-    EXPECT_EQ(lines(host().events(Event::Kind::LinkerLoad)),
+    EXPECT_EQ(linesOf(host().events(Event::Kind::LinkerLoad)),
               (std::vector<std::wstring>{L"linkerload " + std::wstring(name.view()) + L" 1",
                                          L"linkerload " + std::wstring(missing.view()) + L" 0",
                                          L"linkerload " + std::wstring(name.view()) + L" 1"}));
-    fs::remove_all(dir);
 }
 
 TEST_F(SdsTest, AlertsFailuresAndPrintfGoToTheirSinks) {
@@ -311,7 +360,7 @@ TEST_F(SdsTest, AlertsFailuresAndPrintfGoToTheirSinks) {
     EXPECT_EQ(alerts, L"Chybn\u00e9 vstupn\u00ed parametry.|");
     EXPECT_EQ(fails, L"Invalid function code.|");
     EXPECT_EQ(host().alerts().size(), 1u);
-    EXPECT_EQ(lines(host().transcript()),
+    EXPECT_EQ(linesOf(host().transcript()),
               (std::vector<std::wstring>{L"printf \tVt_main.lsp...RTNORM %s %d",
                                          L"alert Chybn\u00e9 vstupn\u00ed parametry.",
                                          L"fail Invalid function code."}));

@@ -2,22 +2,21 @@
 // structured entries, the unusual texts, PI, refusals.
 #include "startup/defaults.h"
 
-#include <cmath>
 #include <map>
-#include <numbers>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "startup/messages.h"
-#include "tests/startup/fixture.h"
+#include "tests/support/plugin_test.h"
 
 namespace {
 
 using vt::sim::Event;
+using vt::sim::Fault;
 using vt::sim::Value;
 
-class DefaultsTest : public vt::test::HostTest {
+class DefaultsTest : public vt::test::PluginTest {
   protected:
     static double realOf(const wchar_t* symbol) {
         vt::sim::ValuePtr v = host().symbol(symbol);
@@ -91,39 +90,42 @@ TEST_F(DefaultsTest, UnusualEntries) {
 }
 
 // PI is read once, between entries 119 and 120, and the two computed entries
-// follow their order of operations; without a real PI they get the same
-// values from the double nearest to pi.
+// follow their order of operations; without a real PI they get the values of
+// the double nearest to pi. The expected values are the doubles nearest to
+// ((p + p) * 900 / 270) / 14 and (p * 19.285714285714285) / 180 with each
+// step rounded, worked out beforehand.
 TEST_F(DefaultsTest, EntriesComputedFromPi) {
-    const double pi = std::numbers::pi;
-    const double balance = ((pi + pi) * 900.0 / 270.0) / 14.0;
-    const double angle = (pi * 19.285714285714285) / 180.0;
     struct Case {
         const char* what;
-        bool fails;
-        vt::sim::ValuePtr answer;
-    } cases[] = {{"predefined", false, nullptr},
-                 {"unreadable", true, nullptr},
-                 {"an integer", false, vt::sim::integer(3)},
-                 {"a string", false, vt::sim::string(L"pi")}};
+        bool struck;               // sds_getsym for PI is answered by the fault
+        vt::sim::ValuePtr answer;  // what it answers; null: RTERROR
+        double balance, angle;
+    } cases[] = {
+        {"predefined", false, nullptr, 1.4959965017094254, 0.3365992128846207},
+        {"unreadable", true, nullptr, 1.4959965017094254, 0.3365992128846207},
+        {"an integer", true, vt::sim::integer(3), 1.4959965017094254, 0.3365992128846207},
+        {"a string", true, vt::sim::string(L"pi"), 1.4959965017094254, 0.3365992128846207},
+        {"the real 3", true, vt::sim::real(3.0), 1.4285714285714286, 0.3214285714285714},
+    };
     for (const Case& c : cases) {
-        SetUp();
-        if (c.fails) host().faults().getsymFails.insert(L"PI");
-        if (c.answer) host().faults().getsymAnswers[L"PI"] = c.answer;
-        EXPECT_EQ(vt::setConstructionDefaults(), RTNORM) << c.what;
-        ASSERT_EQ(host().events(Event::Kind::GetSym).size(), 1u) << c.what;
+        const auto row = nextCase(c.what);
+        if (c.struck) host().faults().getsym[L"PI"] = {Fault::persistent(), c.answer};
+        EXPECT_EQ(vt::setConstructionDefaults(), RTNORM);
+        if (c.struck) {
+            EXPECT_EQ(host().faults().getsym[L"PI"].fault.fired(), 1);
+        }
+        ASSERT_EQ(host().events(Event::Kind::GetSym).size(), 1u);
         int putsBefore = 0;
         for (const Event& e : host().transcript()) {
             if (e.kind == Event::Kind::GetSym) break;
             if (e.kind == Event::Kind::PutSym) ++putsBefore;
         }
-        EXPECT_EQ(putsBefore, 119) << c.what;
-        EXPECT_EQ(realOf(L"TN-BBSTSCH"), balance) << c.what;
-        EXPECT_EQ(realOf(L"TN-ALSTSCH"), angle) << c.what;
-        EXPECT_EQ(host().liveBuffers(), 0) << c.what;
+        EXPECT_EQ(putsBefore, 119);
+        EXPECT_EQ(realOf(L"TN-BBSTSCH"), c.balance);
+        EXPECT_EQ(realOf(L"TN-ALSTSCH"), c.angle);
     }
-    EXPECT_NEAR(balance, 1.4959965, 1e-7);
-    EXPECT_NEAR(angle, 0.3365992, 1e-7);
-    EXPECT_NEAR(14.0 * angle, 270.0 * pi / 180.0, 1e-12);
+    // Fourteen times the angle is TN-ALSCH, 270 degrees, in radians.
+    EXPECT_NEAR(14.0 * 0.3365992128846207, 270.0 * 3.141592653589793 / 180.0, 1e-12);
 }
 
 // A refused assignment leaves that symbol alone and the run goes on; a second
@@ -131,8 +133,10 @@ TEST_F(DefaultsTest, EntriesComputedFromPi) {
 TEST_F(DefaultsTest, RefusedAssignmentDoesNotStopTheRun) {
     host().setSymbol(L"GVRS", vt::sim::string(L"mine"));
     host().setSymbol(L"GFI", vt::sim::string(L"mine"));
-    host().faults().refusePutsym = {L"GVRS", L"SEZ-FA"};
+    host().faults().putsym = {{L"GVRS", Fault::persistent()}, {L"SEZ-FA", Fault::persistent()}};
     EXPECT_EQ(vt::setAllDefaults(L""), 1);
+    EXPECT_EQ(host().faults().putsym[L"GVRS"].fired(), 1);
+    EXPECT_EQ(host().faults().putsym[L"SEZ-FA"].fired(), 1);
     EXPECT_EQ(printed(L"GVRS"), L"\"mine\"");
     EXPECT_EQ(printed(L"GFI"), L"\"1\"");
     EXPECT_EQ(printed(L"SEZ-FA"), L"<unset>");
@@ -144,7 +148,7 @@ TEST_F(DefaultsTest, RefusedAssignmentDoesNotStopTheRun) {
 // the runner still runs all three and answers 1.
 int runnerResult = 0;
 int runnerEntry(int request) {
-    if (request == 5) runnerResult = vt::setAllDefaults(L"");
+    if (request == RQSUBR) runnerResult = vt::setAllDefaults(L"");
     return 0;
 }
 

@@ -2,24 +2,24 @@
 // the status echoes and the command echo kept for the user.
 #include "startup/programs.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "platform/path.h"
-#include "tests/startup/fixture.h"
+#include "platform/utf8.h"
+#include "tests/support/plugin_test.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using vt::sim::Event;
+using vt::sim::Fault;
 
 constexpr const wchar_t* kDir = L"C:\\\\Vt\\\\Prgs\\\\";
 
-class ProgramsTest : public vt::test::HostTest {
+class ProgramsTest : public vt::test::PluginTest {
   protected:
     // "<kind> <name>" of every request, commands with their text.
     static std::vector<std::wstring> requests() {
@@ -35,8 +35,8 @@ class ProgramsTest : public vt::test::HostTest {
 // A real programs folder: the support module and twelve files that note
 // the command echo in force while they load.
 TEST_F(ProgramsTest, LoadsEverythingInOrderWithTheEchoOff) {
-    const fs::path dir = fs::temp_directory_path() / ("vt_programs_" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const vt::test::TempDir temp;
+    const fs::path& dir = temp.path();
     const char* files[] = {"Vt_main",  "K_Koty",  "K_koty_otv",  "K_otvory",
                            "K_schody", "K_steny", "K_izolace",   "P_mistnosti",
                            "T_vykres", "T_tools", "V_materialy", "V_vyrobky"};
@@ -63,7 +63,6 @@ TEST_F(ProgramsTest, LoadsEverythingInOrderWithTheEchoOff) {
     EXPECT_EQ(host().commandLine(), echoes);
     EXPECT_EQ(host().events(Event::Kind::LinkerLoad)[0].status, RTNORM);
     EXPECT_EQ(vt::sim::print(host().sysvar(L"CMDECHO")), L"1");
-    fs::remove_all(dir);
 }
 
 // CMDECHO 0 is written back unchanged without a switch; an echo that cannot
@@ -78,16 +77,19 @@ TEST_F(ProgramsTest, CommandEchoCases) {
                  {3, true, L"setvar CMDECHO 3"},
                  {-1, false, nullptr}};
     for (const Case& c : cases) {
-        SetUp();
+        const auto row = nextCase("CMDECHO " + std::to_string(c.echo));
+        vt::sim::Faults& faults = host().faults();
         if (c.echo < 0) {
-            host().faults().getvarFails = true;
+            faults.getvar = Fault::persistent();
         } else {
             host().setSysvar(L"CMDECHO", vt::sim::integer(c.echo));
         }
-        host().faults().commandStatus[L"(load"] = RTNORM;
+        faults.command[L"(load"] = {Fault::persistent(), RTNORM};
         vt::loadPrograms(kDir);
+        EXPECT_EQ(faults.command[L"(load"].fault.fired(), 12);
+        EXPECT_EQ(faults.getvar.fired(), c.echo < 0 ? 1 : 0);
         const auto commands = host().events(Event::Kind::Command);
-        ASSERT_EQ(commands.size(), c.switched ? 13u : 12u) << c.echo;
+        ASSERT_EQ(commands.size(), c.switched ? 13u : 12u);
         if (c.switched) {
             EXPECT_EQ(commands[0].detail, L"(setvar \"CMDECHO\" 0)");
         }
@@ -105,13 +107,15 @@ TEST_F(ProgramsTest, CommandEchoCases) {
 // statuses other than RTNORM, RTREJ and RTERROR show nothing, and no status
 // stops the run. The keys tell K_Koty from K_koty_otv by case.
 TEST_F(ProgramsTest, StatusEchoes) {
-    host().faults().commandStatus = {{L"Vt_main", RTNORM},
-                                     {L"K_Koty.", RTREJ},
-                                     {L"K_koty_otv", RTERROR},
-                                     {L"K_otvory", RTCAN},
-                                     {L"V_vyrobky", RTNORM}};
-    host().faults().everyCommandStatus = 42;
+    const std::pair<const wchar_t*, int> answers[] = {
+        {L"Vt_main", RTNORM}, {L"K_Koty.", RTREJ},    {L"K_koty_otv", RTERROR},
+        {L"K_otvory", RTCAN}, {L"V_vyrobky", RTNORM}, {L"", 42}};
+    for (const auto& [key, status] : answers)
+        host().faults().command[key] = {Fault::persistent(), status};
     EXPECT_EQ(vt::loadPrograms(kDir), RTNORM);
+    for (const auto& [key, status] : answers)
+        EXPECT_EQ(host().faults().command[key].fault.fired(), *key ? 1 : 8)
+            << vt::platform::toUtf8(key);
     EXPECT_EQ(host().commandLine(),
               L"\tVt_main.lsp...RTNORM\tK_Koty.lsp...RTREJ\tK_koty_otv.lsp...RTERROR"
               L"\tV_vyrobky.lsp...RTNORM");

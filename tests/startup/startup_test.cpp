@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "module/exports.h"
+#include "platform/utf8.h"
 #include "startup/messages.h"
-#include "tests/startup/fixture.h"
+#include "tests/support/plugin_test.h"
 
 namespace {
 
@@ -16,10 +17,10 @@ const std::wstring kRecordMessage =
     L"\nNelze na\u010d\u00edst instala\u010dn\u00ed z\u00e1znam z registru: "
     L"HKEY_LOCAL_MACHINE\\Software\\Vektoma\\Bricscad_v10\\Vektoma";
 
-class StartupTest : public vt::test::HostTest {
+class StartupTest : public vt::test::PluginTest {
   protected:
-    void SetUp() override {
-        HostTest::SetUp();
+    void startCase() override {
+        PluginTest::startCase();
         host().attachModule(&acrxEntryPoint);
     }
     // Commands, defaults and record symbols: what a successful sequence does.
@@ -72,7 +73,7 @@ TEST_F(StartupTest, RootAndProgramsDirectoryFromPath) {
         {L"\\\\", L"", L"\\\\\\\\Prgs\\\\"},
     };
     for (const Case& c : cases) {
-        SetUp();
+        const auto row = nextCase(vt::platform::toUtf8(c.path));
         setRecord(c.path);
         EXPECT_EQ(vt::sw(nullptr), RTNORM);
         ASSERT_TRUE(host().symbol(L"GENV"));
@@ -87,25 +88,32 @@ TEST_F(StartupTest, RootAndProgramsDirectoryFromPath) {
     }
 }
 
-// Values of up to 127 characters fit the stated buffer; longer ones fail
-// the read, and then nothing is loaded, set or published, and the key is
-// closed (checked at the end of the test).
+// Values of up to 127 characters fit the stated buffer; longer ones, and a
+// missing value, fail the read, and then nothing is loaded, set or
+// published, and the key is closed (checked at the end of each case).
 TEST_F(StartupTest, ValueLengthLimit) {
     struct Case {
         const wchar_t* value;
-        std::size_t length;
+        int length;  // -1: the value is missing
         bool read;
     } cases[] = {
         {L"Path", 127, true},      {L"Path", 128, false},    {L"UserName", 127, true},
-        {L"UserName", 200, false}, {L"CurrVer", 200, false},
+        {L"UserName", 200, false}, {L"CurrVer", 200, false}, {L"CurrVer", -1, false},
     };
     for (const Case& c : cases) {
-        SetUp();
+        const auto row = nextCase(vt::platform::toUtf8(c.value) + " " +
+                                  (c.length < 0 ? "missing" : std::to_string(c.length)));
         setRecord(L"C:\\Vektoma\\");
-        const std::wstring text(c.length, L'x');
-        host().registry().setString(vt::test::kRecordKey, c.value, text);
+        const std::wstring text(c.length < 0 ? 0 : static_cast<std::size_t>(c.length), L'x');
+        if (c.length >= 0) {
+            host().registry().setString(vt::test::kRecordKey, c.value, text);
+        } else {
+            host().registry().removeKey(vt::test::kRecordKey);
+            for (const wchar_t* name : {L"Path", L"UserName", L"Company", L"CurrVer"})
+                if (name != std::wstring(c.value))
+                    host().registry().setString(vt::test::kRecordKey, name, L"C:\\Vektoma\\");
+        }
         const int answer = vt::sw(nullptr);
-        SCOPED_TRACE(::testing::Message() << c.value << L" " << c.length);
         EXPECT_EQ(host().registry().openKeys(), 0);
         if (c.read) {
             EXPECT_EQ(answer, RTNORM);
@@ -119,20 +127,6 @@ TEST_F(StartupTest, ValueLengthLimit) {
             EXPECT_EQ(host().commandLine(), kRecordMessage);
         }
     }
-}
-
-// A value stored without its terminator ends where its data ends, although
-// the buffer held a longer value just before.
-TEST_F(StartupTest, ValueWithoutTerminator) {
-    setRecord(L"C:\\Program Files\\Vektoma\\");
-    std::vector<std::uint8_t> bytes;
-    for (wchar_t c : std::wstring(L"Eva")) {
-        const auto* raw = reinterpret_cast<const std::uint8_t*>(&c);
-        bytes.insert(bytes.end(), raw, raw + sizeof(wchar_t));
-    }
-    host().registry().setRaw(vt::test::kRecordKey, L"UserName", 1 /* REG_SZ */, bytes);
-    EXPECT_EQ(vt::sw(nullptr), RTNORM);
-    EXPECT_EQ(printed(L"LG3"), L"\"Eva\"");
 }
 
 // Without the key the load publishes the flags as they stand and tells the
@@ -162,18 +156,8 @@ TEST_F(StartupTest, MissingKeyAtLoadThenSw) {
     EXPECT_EQ(printed(L"GKOMPLET"), L"0");
 }
 
-TEST_F(StartupTest, MissingValueFailsAndClosesTheKey) {
-    host().registry().setString(vt::test::kRecordKey, L"Path", L"C:\\Vektoma\\");
-    host().registry().setString(vt::test::kRecordKey, L"UserName", L"Jan");
-    host().registry().setString(vt::test::kRecordKey, L"Company", L"Firma");
-    EXPECT_EQ(vt::sw(nullptr), RTERROR);
-    EXPECT_FALSE(anythingDone());
-    EXPECT_EQ(host().commandLine(), kRecordMessage);
-}
-
 // Refused arguments: one alert, no other effect.
 TEST_F(StartupTest, ArgumentsAreRefused) {
-    setRecord(L"C:\\Vektoma\\");
     struct Case {
         const wchar_t* source;  // null: the load request with an argument
         const wchar_t* alert;
@@ -183,8 +167,8 @@ TEST_F(StartupTest, ArgumentsAreRefused) {
         {nullptr, vt::kBadArguments},
     };
     for (const Case& c : cases) {
-        SetUp();
-        host().attachModule(&acrxEntryPoint);
+        const auto row = nextCase(c.source ? vt::platform::toUtf8(c.source) : "load request");
+        setRecord(L"C:\\Vektoma\\");
         if (c.source == nullptr) {
             host().faults().argsDuringLoad = vt::sim::integer(1);
             host().sendLoadRequest();

@@ -10,10 +10,12 @@
 
 #include "module/exports.h"
 #include "module/module.h"
+#include "platform/utf8.h"
 #include "simhost/simhost.h"
 #include "sumsort/arguments.h"
 #include "tests/support/drive.h"
 #include "tests/support/fault_fs.h"
+#include "tests/support/host_test.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -21,6 +23,7 @@ namespace {
 using vt::sim::Event;
 using vt::sim::Host;
 using vt::test::FaultFileSystem;
+using vt::test::FileFault;
 using vt::test::TempDir;
 
 const std::wstring kFileMessage = L"\nChyba pri otvirani souboru !";
@@ -36,22 +39,16 @@ std::wstring lispString(const std::wstring& text) {
     return out + L"\"";
 }
 
-class CommandTest : public ::testing::Test {
+// A host with the module's functions defined, and the files of a summation.
+class CommandTest : public vt::test::HostTest {
   protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(freshHost());
+    void startCase() override {
+        HostTest::startCase();
+        host().attachModule(&acrxEntryPoint);
+        ASSERT_EQ(vt::defineLispFunctions(), 4);
         dir.write("F1.e01", "12 1.5\r\n7 2\r\n");
         dir.write("F2.e01", "12 0.25\r\n");
         dir.write("vyrobky.f01", "(\"12\" \"ks\")\r\n");
-    }
-    void TearDown() override { EXPECT_EQ(host().liveBuffers(), 0); }
-    static Host& host() { return Host::instance(); }
-
-    // A new host with the module's functions defined, the files kept.
-    static void freshHost() {
-        host().reset();
-        host().attachModule(&acrxEntryPoint);
-        ASSERT_EQ(vt::defineLispFunctions(), 4);
     }
 
     // Evaluates the call; expects no value and the return that every call has.
@@ -92,13 +89,10 @@ TEST_F(CommandTest, RefusedArgumentsShowTheirAlertAndTouchNoFile) {
         {L"(mo_sumsort \"01\" '(\"F1\") " + d + L" '(1))", L"Parametry navic !!!"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.call.begin(), c.call.end()));
-        host().transcript().clear();
-        const std::size_t alertsBefore = host().alerts().size();
+        const auto row = nextCase(vt::platform::toUtf8(c.call));
         FaultFileSystem fs;
         call(c.call);
-        ASSERT_EQ(host().alerts().size(), alertsBefore + 1);
-        EXPECT_EQ(host().alerts().back(), c.alert);
+        EXPECT_EQ(host().alerts(), std::vector<std::wstring>{c.alert});
         EXPECT_EQ(fs.openings(), 0) << "no file is touched";
         EXPECT_TRUE(host().events(Event::Kind::Printf).empty());
     }
@@ -217,35 +211,53 @@ TEST_F(CommandTest, LongNamesHaveNoLimit) {
     EXPECT_TRUE(host().commandLine().empty());
 }
 
+// A missing quantity file, a report that cannot be written and memory that
+// runs out: each ends with its message and an empty report.
 TEST_F(CommandTest, FailuresEndWithTheirMessage) {
+    const struct {
+        const char* what;
+        const wchar_t* stems;
+        const wchar_t* leaf;  // the file of the fault; null: no fault
+        int writing;          // the opening for writing it strikes; 0: it strikes every reading
+        FileFault fault;
+        std::vector<std::wstring> alerts;
+        std::wstring message;
+    } cases[] = {
+        {"a missing quantity file",
+         L"\"F1\" \"F9\"",
+         nullptr,
+         0,
+         {},
+         {dir.file(L"F9.e01")},
+         kFileMessage},
+        // The fourth opening of the report: after emptying and two appends.
+        {"the report fails half-way",
+         L"\"F1\" \"F2\"",
+         L"01.tmp",
+         4,
+         {.failAfter = 20},
+         {},
+         kFileMessage},
+        {"memory runs out", L"\"F1\" \"F2\"", L"F1.e01", 0, {.throws = true}, {}, kMemoryMessage},
+    };
     const std::wstring d = lispString(dir.name());
-    // A missing quantity file: its alert, then the file message.
-    call(L"(mo_sumsort \"01\" '(\"F1\" \"F9\") 1 " + d + L")");
-    EXPECT_EQ(host().alerts(), std::vector<std::wstring>{dir.file(L"F9.e01")});
-    EXPECT_EQ(host().commandLine(), kFileMessage);
-    EXPECT_EQ(dir.read("01.tmp"), "");
-
-    // The report cannot be written: the same message, an empty report.
-    freshHost();
-    {
+    for (const auto& c : cases) {
+        const auto row = nextCase(c.what);
         FaultFileSystem fs;
-        fs.writing(L"01.tmp", 4).failAfter = 20;  // the report, after emptying and two appends
-        call(L"(mo_sumsort \"01\" '(\"F1\" \"F2\") 1 " + d + L")");
-    }
-    EXPECT_TRUE(host().alerts().empty());
-    EXPECT_EQ(host().commandLine(), kFileMessage);
-    EXPECT_EQ(dir.read("01.tmp"), "");
-
-    // Memory runs out.
-    freshHost();
-    {
-        FaultFileSystem fs;
-        fs.reading(L"F1.e01").throws = true;
-        call(L"(mo_sumsort \"01\" '(\"F1\" \"F2\") 1 " + d + L")");
+        const vt::test::InjectedFileFault* fault = nullptr;
+        if (c.leaf != nullptr && c.writing > 0)
+            fault = &fs.writing(c.leaf, c.fault, vt::sim::Fault::once(c.writing));
+        else if (c.leaf != nullptr)
+            fault = &fs.reading(c.leaf, c.fault);
+        call(L"(mo_sumsort \"01\" '(" + std::wstring(c.stems) + L") 1 " + d + L")");
+        if (fault != nullptr) {
+            EXPECT_EQ(fault->fired, 1);
+        }
         EXPECT_EQ(fs.openFiles, 0);
+        EXPECT_EQ(host().alerts(), c.alerts);
+        EXPECT_EQ(host().commandLine(), c.message);
+        EXPECT_EQ(dir.read("01.tmp"), "");
     }
-    EXPECT_EQ(host().commandLine(), kMemoryMessage);
-    EXPECT_EQ(dir.read("01.tmp"), "");
 }
 
 }  // namespace

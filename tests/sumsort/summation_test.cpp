@@ -10,20 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf8.h"
 #include "simhost/simhost.h"
 #include "tests/support/fault_fs.h"
+#include "tests/support/host_test.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using vt::sim::Fault;
 using vt::sim::Host;
 using vt::test::FaultFileSystem;
 using vt::test::TempDir;
 
-class SummationTest : public ::testing::Test {
+class SummationTest : public vt::test::HostTest {
   protected:
-    void SetUp() override { Host::instance().reset(); }
-
     // Writes the files (by leaf name), runs the summation with PR 01.
     int run(const std::map<std::string, std::string>& files, const std::vector<std::wstring>& stems,
             int typ) {
@@ -133,8 +134,7 @@ TEST_F(SummationTest, ReportsOfTheApplication) {
          "(\"8\" \"a8\" \"1.00\")\r\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Host::instance().reset();
+        const auto row = nextCase(c.what);
         EXPECT_EQ(run(c.files, c.stems, c.typ), vt::kSummationDone);
         EXPECT_EQ(report(), c.report);
         EXPECT_TRUE(alerts().empty());
@@ -179,12 +179,14 @@ TEST_F(SummationTest, TheIntermediateLinesPerFileInKeyOrder) {
     // When the report file cannot be emptied for the report, it is left
     // with the intermediate lines.
     FaultFileSystem fs;
-    fs.writing(L"01.tmp", 4).refuse = true;  // after emptying and two appends
+    // The fourth opening: after emptying and two appends.
+    const auto& fault = fs.writing(L"01.tmp", {.refuse = true}, Fault::once(4));
     EXPECT_EQ(run({{"F1.e01", "12 1.5\r\n7 2\r\n12 0.25\r\n"},
                    {"F2.e01", "7 1\r\n"},
                    {"vyrobky.f01", ""}},
                   {L"F1", L"F2"}, 0),
               vt::kSummationFileFailed);
+    EXPECT_EQ(fault.fired, 1);
     EXPECT_EQ(report(), "7 2.00 0\r\n12 1.75 0\r\n7 1.00 1\r\n");
     EXPECT_TRUE(alerts().empty());
 }
@@ -200,7 +202,7 @@ TEST_F(SummationTest, AMissingQuantityFileOrCatalogue) {
             << "the files after the missing one are still read";
         EXPECT_EQ(report(), "");
     }
-    Host::instance().reset();
+    const auto row = nextCase("no catalogue");
     std::filesystem::remove(dir.path() / "vyrobky.f01");
     EXPECT_EQ(run({}, {L"F1"}, 0), vt::kSummationFileFailed);
     EXPECT_TRUE(alerts().empty());
@@ -230,22 +232,24 @@ TEST_F(SummationTest, FailedWritesLeaveAnEmptyReport) {
         {"the intermediate lines cannot be read back", 0, {.refuse = true}, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Host::instance().reset();
+        const auto row = nextCase(c.what);
         FaultFileSystem fs;
-        (c.opening == 0 ? fs.reading(L"01.tmp") : fs.writing(L"01.tmp", c.opening)) = c.fault;
+        const auto& fault = c.opening == 0 ? fs.reading(L"01.tmp", c.fault)
+                                           : fs.writing(L"01.tmp", c.fault, Fault::once(c.opening));
         EXPECT_EQ(run(files, {L"F1", L"F2"}, 1), vt::kSummationFileFailed);
+        EXPECT_EQ(fault.fired, 1);
         EXPECT_EQ(report(), "");
         EXPECT_EQ(alerts(),
                   c.alert ? std::vector<std::wstring>{reportAlert} : std::vector<std::wstring>{});
         EXPECT_EQ(fs.openFiles, 0);
     }
     // The report file cannot even be created: nothing else is done.
-    Host::instance().reset();
+    const auto row = nextCase("the report cannot be created");
     FaultFileSystem fs;
-    fs.writing(L"01.tmp", 1).refuse = true;
+    const auto& fault = fs.writing(L"01.tmp", {.refuse = true}, Fault::once());
     std::filesystem::remove(dir.path() / "01.tmp");
     EXPECT_EQ(run(files, {L"F1", L"F2"}, 1), vt::kSummationFileFailed);
+    EXPECT_EQ(fault.fired, 1);
     EXPECT_EQ(fs.openings(), 1);
     EXPECT_FALSE(dir.exists("01.tmp"));
 }
@@ -263,11 +267,14 @@ TEST_F(SummationTest, MemoryThatRunsOutGivesResultTwoAndAnEmptyReport) {
     } openings[] = {{L"F1.e01", 0}, {L"01.tmp", 2}, {L"F2.e01", 0},     {L"01.tmp", 3},
                     {L"01.tmp", 0}, {L"01.tmp", 4}, {L"vyrobky.f01", 0}};
     for (const auto& at : openings) {
-        SCOPED_TRACE(testing::Message() << at.leaf << " " << at.opening);
-        Host::instance().reset();
+        const auto row =
+            nextCase(vt::platform::toUtf8(at.leaf) + " opening " + std::to_string(at.opening));
         FaultFileSystem fs;
-        (at.opening == 0 ? fs.reading(at.leaf) : fs.writing(at.leaf, at.opening)).throws = true;
+        const auto& fault = at.opening == 0
+                                ? fs.reading(at.leaf, {.throws = true})
+                                : fs.writing(at.leaf, {.throws = true}, Fault::once(at.opening));
         EXPECT_EQ(run(files, {L"F1", L"F2"}, 1), vt::kSummationOutOfMemory);
+        EXPECT_EQ(fault.fired, 1);
         EXPECT_EQ(report(), "");
         EXPECT_EQ(fs.openFiles, 0);
         EXPECT_TRUE(alerts().empty());

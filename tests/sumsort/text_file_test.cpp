@@ -84,8 +84,9 @@ TEST(ReadTextFile, ReadsToTheEndWhateverSizeIsReported) {
 
     FaultFileSystem fs;
     for (std::uint64_t pretended : {std::uint64_t{0}, std::uint64_t{7}, std::uint64_t{1} << 62}) {
-        fs.reading(L"q.e01").size = pretended;
+        const auto& fault = fs.reading(L"q.e01", {.size = pretended});
         EXPECT_EQ(vt::fileLength(dir.file(L"q.e01")), pretended);
+        EXPECT_GE(fault.fired, 1);
         const auto text = vt::readTextFile(dir.file(L"q.e01"));
         ASSERT_TRUE(text.has_value());
         EXPECT_EQ(*text, content) << "size reported " << pretended;
@@ -94,8 +95,9 @@ TEST(ReadTextFile, ReadsToTheEndWhateverSizeIsReported) {
 
     EXPECT_EQ(vt::fileLength(dir.file(L"missing")), 0u);
     EXPECT_FALSE(vt::readTextFile(dir.file(L"missing")).has_value());
-    fs.reading(L"q.e01").failAfter = 100;  // the second read fails
+    const auto& fault = fs.reading(L"q.e01", {.failAfter = 100});  // the second read fails
     EXPECT_FALSE(vt::readTextFile(dir.file(L"q.e01")).has_value()) << "a failed read is no text";
+    EXPECT_EQ(fault.fired, 1);
 }
 
 }  // namespace

@@ -11,19 +11,46 @@ namespace {
 
 void removeNamed(std::wstring_view name) {
     std::error_code ignored;
+#if defined(_WIN32)
+    std::filesystem::remove(std::filesystem::path(name), ignored);
+#else
     if (const std::optional<std::string> path = platform::nativePath(name))
         std::filesystem::remove(*path, ignored);
+#endif
+}
+
+// The fault of |leaf| in |faults| if it strikes this opening, or null.
+InjectedFileFault* strikingFault(std::map<std::wstring, InjectedFileFault>& faults,
+                                 const std::wstring& leaf) {
+    const auto found = faults.find(leaf);
+    if (found == faults.end() || !found->second.when.strikes()) return nullptr;
+    return &found->second;
 }
 
 // What every opening shares: the refusal, the throw and the vanishing
 // around the real opening.
 template <class Open>
-auto openWithFault(std::wstring_view name, const FileFault& fault, Open open) -> decltype(open()) {
-    if (fault.throws) throw std::bad_alloc();
-    if (fault.refuse) return nullptr;
-    if (fault.vanishBefore) removeNamed(name);
+auto openWithFault(std::wstring_view name, InjectedFileFault* fault, Open open)
+    -> decltype(open()) {
+    if (fault == nullptr) return open();
+    const FileFault& what = fault->what;
+    if (what.throws) {
+        ++fault->fired;
+        throw std::bad_alloc();
+    }
+    if (what.refuse) {
+        ++fault->fired;
+        return nullptr;
+    }
+    if (what.vanishBefore) {
+        ++fault->fired;
+        removeNamed(name);
+    }
     auto file = open();
-    if (file && fault.vanishAfter) removeNamed(name);
+    if (file && what.vanishAfter) {
+        ++fault->fired;
+        removeNamed(name);
+    }
     return file;
 }
 
@@ -32,20 +59,26 @@ auto openWithFault(std::wstring_view name, const FileFault& fault, Open open) ->
 class FaultFileSystem::Readable final : public platform::ReadableFile {
   public:
     Readable(FaultFileSystem& owner, std::unique_ptr<platform::ReadableFile> real,
-             const FileFault& fault)
+             InjectedFileFault* fault)
         : owner_(owner), real_(std::move(real)), fault_(fault) {
         ++owner_.openFiles;
     }
     ~Readable() override { --owner_.openFiles; }
 
     std::optional<std::uint64_t> size() override {
-        return fault_.size ? *fault_.size : real_->size();
+        if (fault_ == nullptr || !fault_->what.size) return real_->size();
+        ++fault_->fired;
+        return *fault_->what.size;
     }
 
     std::optional<std::size_t> read(char* buffer, std::size_t capacity) override {
-        if (fault_.failAfter) {
-            if (read_ >= *fault_.failAfter) return std::nullopt;
-            capacity = std::min(capacity, *fault_.failAfter - read_);
+        if (fault_ != nullptr && fault_->what.failAfter) {
+            const std::size_t limit = *fault_->what.failAfter;
+            if (read_ >= limit) {
+                ++fault_->fired;
+                return std::nullopt;
+            }
+            capacity = std::min(capacity, limit - read_);
         }
         const std::optional<std::size_t> got = real_->read(buffer, capacity);
         if (got) read_ += *got;
@@ -55,26 +88,28 @@ class FaultFileSystem::Readable final : public platform::ReadableFile {
   private:
     FaultFileSystem& owner_;
     std::unique_ptr<platform::ReadableFile> real_;
-    FileFault fault_;
+    InjectedFileFault* fault_;
     std::size_t read_ = 0;
 };
 
 class FaultFileSystem::Writable final : public platform::WritableFile {
   public:
     Writable(FaultFileSystem& owner, std::unique_ptr<platform::WritableFile> real,
-             const FileFault& fault)
+             InjectedFileFault* fault)
         : owner_(owner), real_(std::move(real)), fault_(fault) {
         ++owner_.openFiles;
     }
     ~Writable() override { --owner_.openFiles; }
 
     bool write(std::string_view bytes) override {
-        if (fault_.failAfter) {
-            const std::size_t room = *fault_.failAfter - std::min(*fault_.failAfter, written_);
+        if (fault_ != nullptr && fault_->what.failAfter) {
+            const std::size_t limit = *fault_->what.failAfter;
+            const std::size_t room = limit - std::min(limit, written_);
             if (bytes.size() > room) {
                 real_->write(bytes.substr(0, room));  // part of it reaches the file
                 written_ += room;
                 failed_ = true;
+                ++fault_->fired;
                 return false;
             }
         }
@@ -83,12 +118,17 @@ class FaultFileSystem::Writable final : public platform::WritableFile {
         return !failed_;
     }
 
-    bool close() override { return real_->close() && !failed_ && !fault_.closeFails; }
+    bool close() override {
+        const bool closed = real_->close() && !failed_;
+        if (fault_ == nullptr || !fault_->what.closeFails) return closed;
+        ++fault_->fired;
+        return false;
+    }
 
   private:
     FaultFileSystem& owner_;
     std::unique_ptr<platform::WritableFile> real_;
-    FileFault fault_;
+    InjectedFileFault* fault_;
     std::size_t written_ = 0;
     bool failed_ = false;
 };
@@ -97,6 +137,16 @@ FaultFileSystem::FaultFileSystem()
     : real_(platform::platformFileSystem()), previous_(platform::setFileSystem(this)) {}
 
 FaultFileSystem::~FaultFileSystem() { platform::setFileSystem(previous_); }
+
+const InjectedFileFault& FaultFileSystem::reading(const std::wstring& leaf, FileFault what,
+                                                  sim::Fault when) {
+    return readFaults_[leaf] = InjectedFileFault{what, when};
+}
+
+const InjectedFileFault& FaultFileSystem::writing(const std::wstring& leaf, FileFault what,
+                                                  sim::Fault when) {
+    return writeFaults_[leaf] = InjectedFileFault{what, when};
+}
 
 int FaultFileSystem::openings() const {
     int count = static_cast<int>(opened.size());
@@ -112,8 +162,7 @@ std::wstring FaultFileSystem::leafOf(std::wstring_view name) {
 std::unique_ptr<platform::ReadableFile> FaultFileSystem::openForReading(std::wstring_view name) {
     const std::wstring leaf = leafOf(name);
     opened.push_back(leaf);
-    const auto found = readFaults_.find(leaf);
-    const FileFault fault = found == readFaults_.end() ? FileFault{} : found->second;
+    InjectedFileFault* fault = strikingFault(readFaults_, leaf);
     auto file = openWithFault(name, fault, [&] { return real_.openForReading(name); });
     if (!file) return nullptr;
     return std::make_unique<Readable>(*this, std::move(file), fault);
@@ -122,9 +171,8 @@ std::unique_ptr<platform::ReadableFile> FaultFileSystem::openForReading(std::wst
 std::unique_ptr<platform::WritableFile> FaultFileSystem::openWritable(std::wstring_view name,
                                                                       bool append) {
     const std::wstring leaf = leafOf(name);
-    const int opening = ++writeOpenings[leaf];
-    const auto found = writeFaults_.find({leaf, opening});
-    const FileFault fault = found == writeFaults_.end() ? FileFault{} : found->second;
+    ++writeOpenings[leaf];
+    InjectedFileFault* fault = strikingFault(writeFaults_, leaf);
     auto file = openWithFault(name, fault, [&] {
         return append ? real_.openForAppending(name) : real_.createForWriting(name);
     });

@@ -2,11 +2,12 @@
 // file, the openings recorded and the files it has open counted.
 //
 // Files are named by their leaf: the text after the last backslash or slash
-// ("01.tmp"). A fault of reading hits every opening of its file for reading;
-// a fault of writing hits one opening, the n-th time (counting from 1) that
-// the file is created or opened for appending. While a FaultFileSystem
-// exists it is the file system in use; its destructor puts back the one it
-// replaced.
+// ("01.tmp"). A fault is set on the openings of one file for reading, or on
+// its openings for writing (each creation or opening for appending), and a
+// Fault (simhost/fault.h) says which of those openings it strikes: for
+// reading every one unless told otherwise. What then goes wrong is the
+// FileFault. While a FaultFileSystem exists it is the file system in use;
+// its destructor puts back the one it replaced.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "platform/fs.h"
+#include "simhost/fault.h"
 
 namespace vt::test {
 
@@ -37,6 +39,15 @@ struct FileFault {
     bool closeFails = false;  // close() reports a failure, when writing
 };
 
+// A FileFault set on a file, with the openings it strikes and how often it
+// took effect: an opening refused, thrown or removed, a read or a write
+// that failed, a size misstated, a close that failed.
+struct InjectedFileFault {
+    FileFault what;
+    sim::Fault when;
+    int fired = 0;
+};
+
 class FaultFileSystem final : public platform::FileSystem {
   public:
     FaultFileSystem();
@@ -44,12 +55,11 @@ class FaultFileSystem final : public platform::FileSystem {
     FaultFileSystem(const FaultFileSystem&) = delete;
     FaultFileSystem& operator=(const FaultFileSystem&) = delete;
 
-    // The fault of every opening of |leaf| for reading.
-    FileFault& reading(const std::wstring& leaf) { return readFaults_[leaf]; }
-    // The fault of the |opening|-th opening of |leaf| for writing.
-    FileFault& writing(const std::wstring& leaf, int opening) {
-        return writeFaults_[{leaf, opening}];
-    }
+    // Sets |what| on the openings of |leaf| for reading that |when| strikes.
+    const InjectedFileFault& reading(const std::wstring& leaf, FileFault what,
+                                     sim::Fault when = sim::Fault::persistent());
+    // Sets |what| on the openings of |leaf| for writing that |when| strikes.
+    const InjectedFileFault& writing(const std::wstring& leaf, FileFault what, sim::Fault when);
 
     // Leaves opened for reading, in order, whether or not that succeeded.
     std::vector<std::wstring> opened;
@@ -72,8 +82,8 @@ class FaultFileSystem final : public platform::FileSystem {
     // Creates the file, or opens it for appending, with its fault.
     std::unique_ptr<platform::WritableFile> openWritable(std::wstring_view name, bool append);
 
-    std::map<std::wstring, FileFault> readFaults_;
-    std::map<std::pair<std::wstring, int>, FileFault> writeFaults_;
+    std::map<std::wstring, InjectedFileFault> readFaults_;
+    std::map<std::wstring, InjectedFileFault> writeFaults_;
     platform::FileSystem& real_;
     platform::FileSystem* previous_;
 };

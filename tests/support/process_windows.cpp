@@ -1,7 +1,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/path.h"
+#include "platform/utf8.h"
 #include "platform/winapi/win32.h"
 #include "tests/support/process.h"
 

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/path.h"
+#include "platform/utf8.h"
 #include "simhost/simhost.h"
 #include "tests/support/drive.h"
 #include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -20,8 +21,6 @@ using Outcome = vt::test::ProcessResult;
 const std::string kNoRecord =
     "\nNelze na\xC4\x8D\xC3\xADst instala\xC4\x8Dn\xC3\xAD z\xC3\xA1znam z registru: "
     "HKEY_LOCAL_MACHINE\\Software\\Vektoma\\Bricscad_v10\\Vektoma";
-
-fs::path scratch(const std::string& name) { return vt::test::scratchPath("vektoma_" + name); }
 
 Outcome vektoma(const std::vector<std::string>& args, const std::string& input = "") {
     return vt::test::runProcess(VT_VEKTOMA, args, input);
@@ -78,8 +77,8 @@ TEST(VektomaTest, ExitStatusForErrorsAndMisuse) {
 // A whole installation: the registry record, the programs folder on drive C:
 // and the start-up that runs when the plug-in is loaded.
 TEST(VektomaTest, LoadsAnInstallationAtStartUp) {
-    const fs::path root = scratch("install");
-    fs::remove_all(root);
+    const vt::test::TempDir temp;
+    const fs::path& root = temp.path();
     fs::create_directories(root / "Apps" / "Vektoma" / "Prgs");
     const fs::path prgs = root / "Apps" / "Vektoma" / "Prgs";
     const char* programs[] = {"Vt_main",  "K_Koty",  "K_koty_otv",  "K_otvory",
@@ -137,7 +136,6 @@ TEST(VektomaTest, LoadsAnInstallationAtStartUp) {
     Outcome bare = vektoma(args);
     EXPECT_EQ(bare.status, 0) << bare.err;
     EXPECT_EQ(bare.out, kNoRecord + "\n(0 0 0 0 0)\n");
-    fs::remove_all(root);
 }
 
 }  // namespace

@@ -23,22 +23,19 @@ namespace vt {
 
 namespace detail {
 
-template <std::size_t Count, typename... Head>
+template <std::size_t Count, ListItem... Head>
 ResbufList buildWithTexts(const wchar_t* const* texts, Head... head) {
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
         return std::apply(
-            [&](auto... items) {
-                return build(head..., static_cast<int>(RTLB), items..., static_cast<int>(RTLE),
-                             static_cast<int>(RTNONE));
-            },
-            std::tuple_cat(std::make_tuple(static_cast<int>(RTSTR), texts[I])...));
+            [&](auto... items) { return build(head..., RTLB, items..., RTLE, RTNONE); },
+            std::tuple_cat(std::make_tuple(RTSTR, texts[I])...));
     }
     (std::make_index_sequence<Count>{});
 }
 
 }  // namespace detail
 
-template <std::size_t MaxTexts, typename... Head>
+template <std::size_t MaxTexts, ListItem... Head>
 ResbufList buildWithStringList(std::span<const wchar_t* const> texts, Head... head) {
     ResbufList out;
     [&]<std::size_t... Count>(std::index_sequence<Count...>) {
