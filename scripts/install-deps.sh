@@ -2,7 +2,9 @@
 # Installs what a fresh Debian machine lacks for building and testing the
 # core. Safe to run again: packages already present are left alone.
 #   scripts/install-deps.sh            the Linux build and its tests
-#   scripts/install-deps.sh --windows  also the 32-bit Windows toolchain and Wine
+#   scripts/install-deps.sh --windows  also the 32-bit Windows toolchain and Wine,
+#                                      and clang's linker and tools for the
+#                                      stand-ins of the real host (lld, llvm)
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev binutils)
@@ -14,7 +16,7 @@ for arg in "$@"; do
   esac
 done
 if [ "$windows" = 1 ]; then
-  packages+=(g++-mingw-w64-i686 wine wine32:i386 googletest)
+  packages+=(g++-mingw-w64-i686 wine wine32:i386 googletest lld-14 llvm-14)
 fi
 
 missing=()
