@@ -2,6 +2,7 @@
 # executable and the runtime, and from nothing else (the simulated host
 # above all):
 #   cmake -DOBJDUMP=<objdump> -DPLUGIN=<host/vtdrx.dll> -P imports.cmake
+cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND "${OBJDUMP}" -p "${PLUGIN}" OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -p ${PLUGIN} failed: ${status}")
