@@ -35,9 +35,6 @@ class OdString {
     VT_RUNTIME_API const wchar_t* c_str() const;
     VT_RUNTIME_API int getLength() const;
 
-    operator const wchar_t*() const { return c_str(); }
-    bool isEmpty() const { return getLength() == 0; }
-
 #if __STDC_HOSTED__
     explicit OdString(std::wstring_view text)
         : OdString(text.data(), static_cast<int>(text.size())) {}
@@ -46,10 +43,6 @@ class OdString {
     }
     friend OdString operator+(OdString left, const OdString& right) { return left += right; }
     friend OdString operator+(OdString left, const wchar_t* right) { return left += right; }
-    friend bool operator==(const OdString& a, const OdString& b) { return a.view() == b.view(); }
-    friend bool operator==(const OdString& a, const wchar_t* b) {
-        return a.view() == std::wstring_view(b ? b : L"");
-    }
 #endif
 
   private:
