@@ -20,13 +20,12 @@
 
 extern "C" {
 
-// The simulated host's sds_ functions, in the order of kSdsNames.
+// The simulated host's sds_ functions, in the order of kSdsNames. The
+// exports are those of host/bricscad.def, the plug-in's import list.
 void* vtSdsTable[16];
 
-#define VT_SDS(index, name)                                    \
-    __declspec(dllexport) __attribute__((naked)) void name() { \
-        asm volatile("jmp *_vtSdsTable+" #index "*4");         \
-    }
+#define VT_SDS(index, name) \
+    __attribute__((naked)) void name() { asm volatile("jmp *_vtSdsTable+" #index "*4"); }
 VT_SDS(0, sds_alert)
 VT_SDS(1, sds_buildlist)
 VT_SDS(2, sds_command)
