@@ -9,15 +9,7 @@
 
 #include <cstdint>
 
-#if defined(_WIN32)
-#if defined(VT_BUILDING_HOST)
-#define VT_HOST_API __declspec(dllexport)
-#else
-#define VT_HOST_API __declspec(dllimport)
-#endif
-#else
-#define VT_HOST_API __attribute__((visibility("default")))
-#endif
+#include "platform/api.h"
 
 extern "C" {
 

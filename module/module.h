@@ -3,6 +3,7 @@
 
 #include "host/sds.h"
 #include "platform/odrx/OdRxObject.h"
+#include "platform/odrx/OdRxWin32Module.h"
 
 namespace vt {
 

@@ -2,7 +2,9 @@
 # Installs what a fresh Debian machine lacks for building and testing the
 # core. Safe to run again: packages already present are left alone.
 #   scripts/install-deps.sh            the Linux build and its tests
-#   scripts/install-deps.sh --windows  also the 32-bit Windows toolchain and Wine
+#   scripts/install-deps.sh --windows  also the 32-bit Windows toolchain and Wine,
+#                                      and clang's linker and tools for the
+#                                      stand-ins of the real host (lld, llvm)
 set -euo pipefail
 
 # clang and its runtime build the fuzz targets; binutils' nm reads the
@@ -18,7 +20,7 @@ done
 if [ "$windows" = 1 ]; then
   # The win32 thread model of the cross compiler; its objdump reads the
   # import tables.
-  packages+=(g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 wine wine32:i386 googletest)
+  packages+=(g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 wine wine32:i386 googletest lld-14 llvm-14)
 fi
 
 missing=()

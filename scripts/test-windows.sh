@@ -3,7 +3,9 @@
 # of its own that is removed afterwards. Then, under Wine as a user runs it:
 # the host command with the example installation, and a summation whose
 # report must be the same bytes as the Linux build writes from the same
-# files.
+# files. Last, the host flavour of the plug-in in the stand-ins of the real
+# host and runtime (build/mingw/host/bricscad.exe, built for Microsoft's C++
+# ABI), which must answer as the host command does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,9 +29,12 @@ wineboot --init >/dev/null 2>&1  # the prefix; the slow part of a first run
 
 ctest --preset mingw
 
-# The record's C:\Vektoma\ is the example installation, linked into the
-# prefix's drive C:.
-ln -s "$PWD/examples/installation/Vektoma" "$WINEPREFIX/drive_c/Vektoma"
+# The record's C:\Vektoma\ is a copy of the example installation, with a
+# support module for the runtime's linker to find, linked into the prefix's
+# drive C:.
+cp -r examples/installation/Vektoma "$work/Vektoma"
+: >"$work/Vektoma/Prgs/modos8.dll"
+ln -s "$work/Vektoma" "$WINEPREFIX/drive_c/Vektoma"
 out=$(wine build/mingw/bin/vektoma.exe --registry examples/vektoma.reg -e "(GetVTModules)")
 echoes=""
 for p in Vt_main K_Koty K_koty_otv K_otvory K_schody K_steny K_izolace P_mistnosti T_vykres \
@@ -58,3 +63,26 @@ if [ ! -s "$work/linux/01.tmp" ] || ! cmp "$work/linux/01.tmp" "$work/windows/01
   exit 1
 fi
 echo "summation: the Windows report is byte for byte the Linux report ($(wc -c <"$work/linux/01.tmp") bytes)"
+
+# The host flavour in the stand-ins: bricscad.exe drives every slot of the
+# module object and fails on any check; then the load request, each Lisp
+# function, and the summation again, whose report must be the Linux one.
+cp -r tests/support/sums "$work/host"
+hostdir=$(winepath -w "$work/host")
+calls=("(GetVTModules)" "(sw)" "(loadVtMenu)" "(GetVTModules 1)")
+sim=$(wine build/mingw/bin/vektoma.exe --registry examples/vektoma.reg -e "${calls[0]}" -e "${calls[1]}" \
+  -e "${calls[2]}" -e "${calls[3]}")
+registry=$(winepath -w "$PWD/examples/vektoma.reg")
+# shellcheck disable=SC2059
+host=$(cd build/mingw/host && wine bricscad.exe "$registry" "${calls[@]}" \
+  "$(printf "$sum" "${hostdir//\\/\\\\}")")
+if [ "${host#"$echoes"$'\n(1 0 0 0 0)'}" = "$host" ] || [ "$host" != "$sim" ]; then
+  printf 'bricscad.exe printed:\n%s\nvektoma.exe printed:\n%s\n' "$host" "$sim" >&2
+  exit 1
+fi
+if ! cmp "$work/linux/01.tmp" "$work/host/01.tmp"; then
+  echo "the summation report in the host stand-in differs from the Linux one" >&2
+  exit 1
+fi
+echo "bricscad.exe with the host flavour of vtdrx.dll: twelve programs loaded, (1 0 0 0 0)," \
+  "the output of vektoma.exe, the Linux summation report"

@@ -1,14 +1,5 @@
-// Symbol visibility of the simulated host's own C++ interface. The library
-// is built with hidden visibility; what tests and the host command use is
-// marked with VT_SIM_API.
+// Symbol visibility of the simulated host's own C++ interface (VT_SIM_API):
+// what tests and the host command use of it.
 #pragma once
 
-#if defined(_WIN32)
-#if defined(VT_BUILDING_HOST)
-#define VT_SIM_API __declspec(dllexport)
-#else
-#define VT_SIM_API __declspec(dllimport)
-#endif
-#else
-#define VT_SIM_API __attribute__((visibility("default")))
-#endif
+#include "platform/api.h"

@@ -3,7 +3,7 @@
 // of the host's, named as it was asked for; the references to these objects
 // are counted so that a test can see the plug-in let go of them.
 #include "platform/fs.h"
-#include "platform/odrx/OdRxObject.h"
+#include "platform/odrx/runtime.h"
 #include "simhost/internal.h"
 
 namespace vt::sim {
@@ -14,10 +14,11 @@ int& refCount() {
     return refs;
 }
 
-class LinkedModule : public OdRxModule {
+class LinkedModule final : public OdRxModule {
   public:
     explicit LinkedModule(std::wstring path) : path_(std::move(path)) {}
 
+    VT_ODRX_DELETING_DESTRUCTOR(LinkedModule)
     void addRef() override {
         ++refs_;
         ++refCount();
@@ -26,24 +27,27 @@ class LinkedModule : public OdRxModule {
         --refCount();
         if (--refs_ == 0) delete this;
     }
-    std::int32_t numRefs() const override { return refs_; }
+    int32_t numRefs() const override { return refs_; }
     void* sysData() override { return nullptr; }
     void deleteModule() override {}
     void initApp() override {}
     void uninitApp() override {}
-    OdString moduleName() const override { return OdString(path_); }
+    VT_ODRX_CLASS_RESULT(OdString, moduleName) const override {
+        VT_ODRX_RETURN(OdString, std::wstring_view(path_));
+    }
 
   private:
     std::wstring path_;
-    std::int32_t refs_ = 0;
+    int32_t refs_ = 0;
 };
 
-class Linker : public OdRxDynamicLinker {
+class Linker final : public OdRxDynamicLinker {
   public:
     void addRef() override {}
     void release() override {}
 
-    OdRxModulePtr loadModule(const OdString& fileName, bool silent) override {
+    VT_ODRX_CLASS_RESULT(OdRxModulePtr, loadModule, const OdString& fileName, bool silent)
+    override {
         try {
             auto& state = Host::instance().state();
             state.record(Event::Kind::LinkerLoad, fileName.view(), silent ? L"1" : L"0", RTNORM);
@@ -51,11 +55,11 @@ class Linker : public OdRxDynamicLinker {
             if (state.faults.linker.strikes() ||
                 !platform::platformFileSystem().openForReading(fileName.view())) {
                 event.status = RTERROR;
-                return OdRxModulePtr();
+                VT_ODRX_RETURN(OdRxModulePtr);
             }
-            return OdRxModulePtr(new LinkedModule(std::wstring(fileName.view())));
+            VT_ODRX_RETURN(OdRxModulePtr, new LinkedModule(std::wstring(fileName.view())));
         } catch (...) {
-            return OdRxModulePtr();
+            VT_ODRX_RETURN(OdRxModulePtr);
         }
     }
 };

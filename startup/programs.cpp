@@ -1,7 +1,7 @@
 #include "startup/programs.h"
 
 #include "host/sds.h"
-#include "platform/odrx/OdRxObject.h"
+#include "platform/odrx/runtime.h"
 
 namespace vt {
 namespace {

@@ -5,15 +5,16 @@
 
 #include <string>
 
+#include "module/entry_points.h"
 #include "platform/odrx/OdRxObject.h"
 #include "platform/winapi/win32.h"
 
 namespace vt::tools {
 
 // The entry points under the names the plug-in library exports them by.
-inline constexpr const char* kApiVersionSymbol = "_Z17odrxGetAPIVersionRiS_S_S_";
-inline constexpr const char* kCreateModuleSymbol = "_Z22odrxCreateModuleObjectRP11HINSTANCE__";
-inline constexpr const char* kEntryPointSymbol = "acrxEntryPoint";
+inline constexpr const char* kApiVersionSymbol = kApiVersionExport;
+inline constexpr const char* kCreateModuleSymbol = kCreateModuleExport;
+inline constexpr const char* kEntryPointSymbol = kEntryPointExport;
 
 struct Plugin {
     void* handle = nullptr;  // what the system loader gave; the module's HINSTANCE

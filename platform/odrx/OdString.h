@@ -1,42 +1,50 @@
 // The runtime's wide string: reference counted, with value semantics.
 // Copies share one buffer until one of them changes; a change never shows
 // through another copy.
+//
+// Its operations are the runtime's: the string is built, copied and freed
+// by the runtime's library, so that a string the plug-in hands to the
+// runtime (a module name, a module file to load) is the runtime's own. The
+// class holds one pointer to the runtime's buffer (platform/odrx/runtime.h),
+// null for the empty string. No operation throws: the runtime cannot throw
+// across the boundary, so a string that cannot be allocated is left empty.
 #pragma once
 
-#include <cstddef>
-#include <memory>
-#include <string>
+#include "platform/api.h"
+
+#if __STDC_HOSTED__
 #include <string_view>
+#endif
+
+struct OdStringData;
 
 class OdString {
-public:
+  public:
     OdString() = default;
-    OdString(const wchar_t* text) : OdString(std::wstring_view(text ? text : L"")) {}
-    OdString(std::wstring_view text)
-        : data_(text.empty() ? nullptr : std::make_shared<const std::wstring>(text)) {}
+    VT_RUNTIME_API OdString(const wchar_t* text);
+    // The first |length| characters of |text|.
+    VT_RUNTIME_API OdString(const wchar_t* text, int length);
+    VT_RUNTIME_API OdString(const OdString& other);
+    VT_RUNTIME_API ~OdString();
+    VT_RUNTIME_API OdString& operator=(const OdString& other);
+    VT_RUNTIME_API OdString& operator+=(const OdString& tail);
+    VT_RUNTIME_API OdString& operator+=(const wchar_t* tail);
 
-    const wchar_t* c_str() const { return data_ ? data_->c_str() : L""; }
-    operator const wchar_t*() const { return c_str(); }
-    std::wstring_view view() const { return data_ ? std::wstring_view(*data_) : std::wstring_view(); }
-    int getLength() const { return static_cast<int>(view().size()); }
-    bool isEmpty() const { return view().empty(); }
-    // How many OdString values share this buffer (0 for the empty string).
-    long refCount() const { return data_ ? data_.use_count() : 0; }
+    // The text, zero-terminated; "" for the empty string. Valid until the
+    // string changes or goes.
+    VT_RUNTIME_API const wchar_t* c_str() const;
+    VT_RUNTIME_API int getLength() const;
 
-    OdString& operator+=(std::wstring_view tail) {
-        if (!tail.empty()) data_ = std::make_shared<const std::wstring>(std::wstring(view()) + std::wstring(tail));
-        return *this;
+#if __STDC_HOSTED__
+    explicit OdString(std::wstring_view text)
+        : OdString(text.data(), static_cast<int>(text.size())) {}
+    std::wstring_view view() const {
+        return std::wstring_view(c_str(), static_cast<std::size_t>(getLength()));
     }
-    OdString& operator+=(const OdString& tail) { return *this += tail.view(); }
-    OdString& operator+=(const wchar_t* tail) { return *this += std::wstring_view(tail ? tail : L""); }
-    OdString& operator+=(wchar_t ch) { return *this += std::wstring_view(&ch, 1); }
-
-    friend OdString operator+(OdString left, std::wstring_view right) { return left += right; }
     friend OdString operator+(OdString left, const OdString& right) { return left += right; }
     friend OdString operator+(OdString left, const wchar_t* right) { return left += right; }
-    friend bool operator==(const OdString& a, const OdString& b) { return a.view() == b.view(); }
-    friend bool operator==(const OdString& a, const wchar_t* b) { return a.view() == std::wstring_view(b ? b : L""); }
+#endif
 
-private:
-    std::shared_ptr<const std::wstring> data_;
+  private:
+    OdStringData* data_ = nullptr;
 };

@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include "module/entry_points.h"
+
 #ifndef VT_PLUGIN_FILE
 #error "VT_PLUGIN_FILE names the built plug-in library"
 #endif
@@ -29,10 +31,9 @@ TEST(ExportsTest, ExactlyTheThreeEntryPoints) {
     // Defined dynamic symbols only; names as the loader sees them.
     const std::string command =
         std::string("nm -D --defined-only '") + VT_PLUGIN_FILE + "' | awk '{print $NF}'";
-    EXPECT_EQ(
-        exportedSymbols(command),
-        (std::set<std::string>{"_Z17odrxGetAPIVersionRiS_S_S_",
-                               "_Z22odrxCreateModuleObjectRP11HINSTANCE__", "acrxEntryPoint"}));
+    EXPECT_EQ(exportedSymbols(command),
+              (std::set<std::string>{vt::kApiVersionExport, vt::kCreateModuleExport,
+                                     vt::kEntryPointExport}));
 }
 
 }  // namespace

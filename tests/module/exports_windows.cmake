@@ -1,18 +1,16 @@
 # The plug-in DLL exports exactly its three entry points: the runtime's two
-# queries under their C++ names and acrxEntryPoint under its plain name, no
-# other name and nothing by ordinal alone. Reads the export table with the
-# toolchain's objdump:
-#   cmake -DOBJDUMP=<objdump> -DPLUGIN=<vtdrx.dll> -P exports_windows.cmake
+# queries under their decorated C++ names and acrxEntryPoint under its plain
+# name, no other name and nothing by ordinal alone. Reads the export table
+# with the toolchain's objdump:
+#   cmake -DOBJDUMP=<objdump> -DPLUGIN=<vtdrx.dll> -DEXPECTED=<name|name|name> -P exports_windows.cmake
 execute_process(COMMAND "${OBJDUMP}" -p "${PLUGIN}"
   OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -p ${PLUGIN} failed: ${status}")
 endif()
 
-set(expected
-  _Z17odrxGetAPIVersionRiS_S_S_
-  _Z22odrxCreateModuleObjectRP11HINSTANCE__
-  acrxEntryPoint)
+string(REPLACE "|" ";" expected "${EXPECTED}")
+list(SORT expected)
 
 # Every exported address, named or not.
 if(NOT dump MATCHES "Export Address Table[ \t]+([0-9a-fA-F]+)")

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "host/resbuf.h"
-#include "platform/odrx/OdRxObject.h"
+#include "platform/odrx/runtime.h"
+#include "platform/path.h"
 #include "simhost/simhost.h"
 #include "tests/support/drive.h"
 #include "tests/support/host_test.h"
