@@ -88,6 +88,7 @@ int reportLispError(vt::tools::Output& out, const std::wstring& error) {
 
 int run(const vt::tools::Options& options) {
     std::string error;
+    vt::tools::forgetInheritedDrives();
     for (const auto& [letter, folder] : options.drives)
         if (!vt::tools::mapDrive(letter, folder, &error)) return complain(kUsage, error);
 
