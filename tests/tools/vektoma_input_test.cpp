@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "simhost/simhost.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
@@ -111,6 +112,34 @@ TEST(VektomaInputTest, AFileRunsFormAfterFormUpToTheBadOne) {
     EXPECT_TRUE(contains(run.out, "ab")) << run.out;
     EXPECT_FALSE(contains(run.out, "abc")) << run.out;
     EXPECT_TRUE(contains(run.err, "; error: extra right paren on input")) << run.err;
+}
+
+TEST(VektomaInputTest, RegistryFilesTheRegistryCannotTakeAreUsageErrors) {
+    vt::test::TempDir dir;
+    const std::string header = "Windows Registry Editor Version 5.00\r\n\r\n";
+    const std::string key = "[HKEY_CURRENT_USER\\Software\\Vektoma simulated host test";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"20000 levels", header + key + repeated("\\k", 20000) + "]\r\n\"v\"=\"1\"\r\n",
+         "line 3: key [HKEY_CURRENT_USER"},
+        {"long name", header + key + "\\" + std::string(300, 'n') + "]\r\n",
+         "line 3: key name of 300 characters"},
+        {"lone CR", "Windows Registry Editor Version 5.00\r\r" + key + "]\r",
+         "line 1: lines end in CR alone"},
+        {"unknown root", header + "[HKEY_NOWHERE\\x]\r\n\"v\"=\"1\"\r\n",
+         "line 4: the registry refused the value \"v\" of [HKEY_NOWHERE\\x]"},
+    };
+    for (const Case& c : cases) {
+        write(dir.path() / "r.reg", c.text);
+        Outcome run = vektoma({"--registry", (dir.path() / "r.reg").string(), "-e", "1"});
+        EXPECT_EQ(run.status, 2) << c.name << ": " << run.err;
+        EXPECT_TRUE(contains(run.err, c.err)) << c.name << ": " << run.err;
+    }
+    vt::sim::Host::instance().registry().clear();  // on Windows the system's registry
 }
 
 #if !defined(_WIN32)
