@@ -36,7 +36,8 @@ bool sameText(std::wstring_view a, std::wstring_view b) {
 }
 
 // A key path split into its root and the path below it, runs of backslashes
-// taken as one. No root when the path does not begin with a known one.
+// taken as one. No root when the path does not begin with a known one, or
+// goes beyond the limits of Windows' registry (which Wine does not keep).
 struct KeyPath {
     const Root* root = nullptr;
     std::wstring below;
@@ -55,6 +56,12 @@ KeyPath splitPath(std::wstring_view keyPath) {
     for (const Root& root : kRoots)
         if (sameText(first, root.name) || sameText(first, root.shortName)) out.root = &root;
     if (out.root != nullptr && cut != std::wstring::npos) out.below = path.substr(cut + 1);
+    std::size_t levels = 0, length = 0;
+    for (wchar_t c : out.below) {
+        length = c == L'\\' ? 0 : length + 1;
+        if (c == L'\\' || levels == 0) ++levels;
+        if (length > kMaxKeyNameLength || levels > kMaxKeyDepth) return KeyPath{};
+    }
     return out;
 }
 
