@@ -58,12 +58,14 @@ bool quoted(std::wstring_view& s, std::wstring* out) {
     return false;
 }
 
-// A key's name as a message shows it: long ones cut short.
-std::wstring shown(std::wstring_view key) {
+// A name as a message shows it: long ones cut short.
+std::wstring cut(std::wstring_view name) {
     constexpr std::size_t kShown = 60;
-    if (key.size() <= kShown) return L"[" + std::wstring(key) + L"]";
-    return L"[" + std::wstring(key.substr(0, kShown)) + L"...]";
+    if (name.size() <= kShown) return std::wstring(name);
+    return std::wstring(name.substr(0, kShown)) + L"...";
 }
+
+std::wstring shown(std::wstring_view key) { return L"[" + cut(key) + L"]"; }
 
 // Why the registry would not take |key|, or nothing.
 std::wstring beyondLimits(std::wstring_view key) {
@@ -194,8 +196,8 @@ bool importRegFile(std::string_view bytes, Registry& registry, std::wstring* err
         if (written < values.size()) {
             if (error)
                 *error = L"line " + std::to_wstring(section.values[written].line) +
-                         L": the registry refused the value \"" + section.values[written].name +
-                         L"\" of " + shown(section.key);
+                         L": the registry refused the value \"" +
+                         cut(section.values[written].name) + L"\" of " + shown(section.key);
             return false;
         }
     }

@@ -37,11 +37,13 @@
 namespace vt::sim {
 
 // The limits the system's registry keeps: a key's own name has at most 255
-// characters, and keys nest at most 512 levels below a root. A path beyond
-// them is refused, as is one that does not start at a root
-// (HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER).
+// characters, keys nest at most 512 levels below a root, and a value's name
+// has at most 16,383 characters. A path or name beyond them is refused, as
+// is a path that does not start at a root (HKEY_LOCAL_MACHINE or
+// HKEY_CURRENT_USER).
 inline constexpr std::size_t kMaxKeyNameLength = 255;
 inline constexpr std::size_t kMaxKeyDepth = 512;
+inline constexpr std::size_t kMaxValueNameLength = 16383;
 
 class VT_SIM_API Registry {
   public:

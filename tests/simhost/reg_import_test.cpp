@@ -111,6 +111,10 @@ TEST_F(RegImportTest, LineEndsAndRefusedWrites) {
     EXPECT_NE(reg().find(kBase, L"first"), nullptr);
     EXPECT_FALSE(reg().setString(L"HKEY_NOWHERE\\Software", L"v", L"1"));
     EXPECT_FALSE(reg().createKey(below(511)));
+    // The longest value name is taken, one more refused (on Windows by the
+    // system's own call).
+    EXPECT_TRUE(reg().setString(kBase, std::wstring(16383, L'n'), L"1"));
+    EXPECT_FALSE(reg().setString(kBase, std::wstring(16384, L'n'), L"1"));
 }
 
 }  // namespace

@@ -130,6 +130,10 @@ TEST(VektomaInputTest, RegistryFilesTheRegistryCannotTakeAreUsageErrors) {
          "line 3: key name of 300 characters"},
         {"lone CR", "Windows Registry Editor Version 5.00\r\r" + key + "]\r",
          "line 1: lines end in CR alone"},
+        {"value name of 16384",
+         header + key + "]\r\n\"" + std::string(16383, 'n') + "\"=\"1\"\r\n\"" +
+             std::string(16384, 'm') + "\"=\"1\"\r\n",
+         "line 5: the registry refused the value \"mmmmm"},
         {"unknown root", header + "[HKEY_NOWHERE\\x]\r\n\"v\"=\"1\"\r\n",
          "line 4: the registry refused the value \"v\" of [HKEY_NOWHERE\\x]"},
     };
