@@ -5,8 +5,10 @@
 // - backslash and slash are both separators, and a run of separators counts
 //   as one;
 // - a drive letter X: at the start stands for the folder named by the
-//   environment variable VEKTOMA_DRIVE_X (the host sets it for --drive);
-//   a drive without such a folder cannot be reached;
+//   environment variable VEKTOMA_DRIVE_X (the host command sets it for
+//   --drive, and only for --drive); a drive without such a folder cannot be
+//   reached; below the drive "." is dropped and ".." goes up one folder, but
+//   at the drive's root stays there, as on Windows;
 // - any other name (/tmp/x, relative names) is used as it stands;
 // - the text is encoded as UTF-8.
 #pragma once

@@ -16,7 +16,7 @@ if [ "${1:-}" = "-t" ]; then
   shift 2
 fi
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(records number_format arguments catalogue sumsort)
+[ ${#targets[@]} -eq 0 ] && targets=(records number_format arguments catalogue sumsort lisp regfile)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz >/dev/null

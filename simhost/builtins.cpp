@@ -207,8 +207,11 @@ ValuePtr loadFile(State& state, std::wstring_view fileName) {
     if (!file || !platform::readAll(*file, bytes, file->size().value_or(0)))
         lispError(L"LOAD failed: " + quoted);
     if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
+    // Form after form, as the host does: the forms before a bad one have run.
+    const std::wstring text = platform::fromUtf8(bytes);
     ValuePtr value = nil();
-    for (const ValuePtr& form : readForms(platform::fromUtf8(bytes))) value = evaluate(state, form);
+    std::size_t pos = 0;
+    while (ValuePtr form = readForm(text, &pos)) value = evaluate(state, form);
     return value;
 }
 

@@ -144,7 +144,8 @@ Host::EvalResult Host::eval(std::wstring_view source) {
     State& state = *state_;
     return guarded(state, [&]() -> ValuePtr {
         ValuePtr value;
-        for (const ValuePtr& form : readForms(source)) value = evaluate(state, form);
+        std::size_t pos = 0;
+        while (ValuePtr form = readForm(source, &pos)) value = evaluate(state, form);
         return value;
     });
 }

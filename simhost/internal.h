@@ -58,7 +58,10 @@ ValuePtr voidValue();
 bool isVoid(const ValuePtr& v);
 
 // The interpreter. Every function here throws LispError.
-std::vector<ValuePtr> readForms(std::wstring_view source);
+// The form that starts at or after |*pos| (null when only blanks and
+// comments are left); |*pos| moves past it. Lists and quotes nest at most
+// 1000 levels deep.
+ValuePtr readForm(std::wstring_view source, std::size_t* pos);
 ValuePtr evaluate(Host::State& state, const ValuePtr& form);
 ValuePtr callByName(Host::State& state, std::wstring_view name, const std::vector<ValuePtr>& args);
 // A built-in function; false when there is none of that name.

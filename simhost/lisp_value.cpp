@@ -1,5 +1,6 @@
 #include "simhost/lisp_value.h"
 
+#include <iterator>
 #include <limits>
 
 #include "simhost/internal.h"
@@ -13,8 +14,8 @@ ValuePtr make(Value::Kind kind) {
     return v;
 }
 
-// Appends the buffers of |v| after |tail|; returns the new tail.
-sds_resbuf* appendValue(sds_resbuf* tail, const ValuePtr& v) {
+// Appends the buffers of one atom (not a list) after |tail|.
+sds_resbuf* appendAtom(sds_resbuf* tail, const ValuePtr& v) {
     auto link = [&tail](sds_resbuf* rb) {
         tail->rbnext = rb;
         tail = rb;
@@ -41,11 +42,6 @@ sds_resbuf* appendValue(sds_resbuf* tail, const ValuePtr& v) {
             link(newBuffer(RTREAL));
             tail->resval.rreal = v->real;
             break;
-        case Value::Kind::List:
-            link(newBuffer(RTLB));
-            for (const ValuePtr& item : v->items) tail = appendValue(tail, item);
-            link(newBuffer(RTLE));
-            break;
         default:  // strings, symbols and functions by their text
             link(newBuffer(RTSTR));
             tail->resval.rstring = newText(v->text);
@@ -54,7 +50,56 @@ sds_resbuf* appendValue(sds_resbuf* tail, const ValuePtr& v) {
     return tail;
 }
 
+bool isList(const ValuePtr& v) { return v && !isNil(v) && v->kind == Value::Kind::List; }
+
+// Appends the buffers of |v| after |tail|; returns the new tail. Nested
+// lists are walked with a stack of their own, not by recursion.
+sds_resbuf* appendValue(sds_resbuf* tail, const ValuePtr& v) {
+    struct Open {
+        const Value* list;
+        std::size_t next;
+    };
+    std::vector<Open> open;
+    const ValuePtr* at = &v;
+    for (;;) {
+        if (isList(*at)) {
+            tail->rbnext = newBuffer(RTLB);
+            tail = tail->rbnext;
+            open.push_back({at->get(), 0});
+        } else {
+            tail = appendAtom(tail, *at);
+        }
+        for (;;) {
+            if (open.empty()) return tail;
+            Open& top = open.back();
+            if (top.next < top.list->items.size()) {
+                at = &top.list->items[top.next++];
+                break;
+            }
+            tail->rbnext = newBuffer(RTLE);
+            tail = tail->rbnext;
+            open.pop_back();
+        }
+    }
+}
+
 }  // namespace
+
+Value::~Value() {
+    if (items.empty()) return;
+    std::vector<ValuePtr> pending = std::move(items);
+    while (!pending.empty()) {
+        ValuePtr last = std::move(pending.back());
+        pending.pop_back();
+        // Values are made mutable and handed out as const; the last owner may
+        // take the elements over before the value goes.
+        if (last.use_count() == 1 && !last->items.empty()) {
+            auto& inner = const_cast<Value&>(*last).items;
+            std::move(inner.begin(), inner.end(), std::back_inserter(pending));
+            inner.clear();
+        }
+    }
+}
 
 ValuePtr nil() {
     static const ValuePtr value = make(Value::Kind::Nil);

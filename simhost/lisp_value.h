@@ -25,6 +25,13 @@ struct VT_SIM_API Value {
     std::vector<ValuePtr> items;  // List: the elements; Function: params, locals, body
     std::size_t paramCount = 0;   // Function: items[0..paramCount) are the parameters
     std::size_t localCount = 0;   // Function: then the locals, then the body forms
+
+    Value() = default;
+    Value(const Value&) = default;
+    Value& operator=(const Value&) = default;
+    // Releasing a value releases the elements no other value holds without
+    // recursion, so that a list nested to any depth can be freed.
+    ~Value();
 };
 
 VT_SIM_API ValuePtr nil();
@@ -36,10 +43,11 @@ VT_SIM_API ValuePtr symbol(std::wstring_view name);
 VT_SIM_API ValuePtr list(std::vector<ValuePtr> items);
 VT_SIM_API bool isNil(const ValuePtr& v);
 
-// The Lisp print form (prin1): integers in decimal; reals in the shortest
-// form that reads back as the same double, always with a point or an
-// exponent; strings quoted with \" and \\ escaped; lists in parentheses with
-// single spaces; nil as nil.
+// The Lisp print form (prin1), of lists nested to any depth: integers in
+// decimal; reals in the shortest form that reads back as the same double,
+// always with a point or an exponent; strings quoted, with \" and \\ for
+// their quotes and backslashes; lists in parentheses with single spaces;
+// nil as nil.
 VT_SIM_API std::wstring print(const ValuePtr& v);
 
 // One value as result buffers: a short integer is RTSHORT, others RTLONG;

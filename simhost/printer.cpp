@@ -1,6 +1,7 @@
 // The printed forms of Lisp values.
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 #include "simhost/internal.h"
 
@@ -17,7 +18,7 @@ std::wstring printReal(double v) {
     return std::wstring(text.begin(), text.end());
 }
 
-void printInto(std::wstring& out, const ValuePtr& v, bool quoted) {
+void printAtom(std::wstring& out, const ValuePtr& v, bool quoted) {
     if (isNil(v)) {
         out += L"nil";
         return;
@@ -47,22 +48,45 @@ void printInto(std::wstring& out, const ValuePtr& v, bool quoted) {
         case Value::Kind::Sym:
             out += v->text;
             break;
-        case Value::Kind::List:
-            out += L'(';
-            for (std::size_t i = 0; i < v->items.size(); ++i) {
-                if (i > 0) out += L' ';
-                printInto(out, v->items[i], quoted);
-            }
-            out += L')';
-            break;
         case Value::Kind::Function:
             out += L"#<USUBR " + v->text + L">";
             break;
         case Value::Kind::External:
             out += L"#<EXRXSUBR " + v->text + L">";
             break;
+        case Value::Kind::List:
         case Value::Kind::Nil:
             break;
+    }
+}
+
+// Lists are walked with a stack of their own: a value nested deeper than
+// any thread's stack prints all the same.
+void printInto(std::wstring& out, const ValuePtr& v, bool quoted) {
+    struct Open {
+        const Value* list;
+        std::size_t next;
+    };
+    std::vector<Open> open;
+    const ValuePtr* at = &v;
+    for (;;) {
+        if (!isNil(*at) && (*at)->kind == Value::Kind::List) {
+            out += L'(';
+            open.push_back({at->get(), 0});
+        } else {
+            printAtom(out, *at, quoted);
+        }
+        for (;;) {
+            if (open.empty()) return;
+            Open& top = open.back();
+            if (top.next < top.list->items.size()) {
+                if (top.next > 0) out += L' ';
+                at = &top.list->items[top.next++];
+                break;
+            }
+            out += L')';
+            open.pop_back();
+        }
     }
 }
 

@@ -8,9 +8,11 @@
 namespace vt::sim {
 namespace {
 
+constexpr int kMaxReadDepth = 1000;
+
 class Reader {
   public:
-    explicit Reader(std::wstring_view text) : text_(text) {}
+    Reader(std::wstring_view text, std::size_t pos) : text_(text), pos_(pos) {}
 
     // The next form, or null at the end of the text.
     ValuePtr next() {
@@ -18,6 +20,8 @@ class Reader {
         if (pos_ >= text_.size()) return nullptr;
         return form();
     }
+
+    std::size_t position() const { return pos_; }
 
   private:
     bool atEnd() const { return pos_ >= text_.size(); }
@@ -42,30 +46,55 @@ class Reader {
         }
     }
 
-    ValuePtr form() {
-        wchar_t c = peek();
-        if (c == L'(') {
-            ++pos_;
-            std::vector<ValuePtr> items;
-            for (;;) {
-                skipBlank();
-                if (atEnd()) lispError(L"malformed list on input");
-                if (peek() == L')') {
-                    ++pos_;
-                    return list(std::move(items));
-                }
-                items.push_back(form());
+    // One level deeper for a list or a quote; the reader recurses, so the
+    // depth is kept well below what the smallest thread stack holds.
+    class Level {
+      public:
+        explicit Level(int& depth) : depth_(depth) {
+            if (++depth_ > kMaxReadDepth) {
+                --depth_;
+                lispError(L"malformed list on input: nested deeper than " +
+                          std::to_wstring(kMaxReadDepth) + L" levels");
             }
         }
-        if (c == L')') lispError(L"extra right paren on input");
-        if (c == L'\'') {
-            ++pos_;
-            skipBlank();
-            if (atEnd()) lispError(L"malformed list on input");
-            return list({symbol(L"QUOTE"), form()});
+        ~Level() { --depth_; }
+        Level(const Level&) = delete;
+        Level& operator=(const Level&) = delete;
+
+      private:
+        int& depth_;
+    };
+
+    ValuePtr form() {
+        wchar_t c = peek();
+        if (c == L'(' || c == L'\'') {
+            Level level(depth_);
+            return c == L'(' ? listForm() : quoteForm();
         }
+        if (c == L')') lispError(L"extra right paren on input");
         if (c == L'"') return stringLiteral();
         return atom();
+    }
+
+    ValuePtr listForm() {
+        ++pos_;
+        std::vector<ValuePtr> items;
+        for (;;) {
+            skipBlank();
+            if (atEnd()) lispError(L"malformed list on input");
+            if (peek() == L')') {
+                ++pos_;
+                return list(std::move(items));
+            }
+            items.push_back(form());
+        }
+    }
+
+    ValuePtr quoteForm() {
+        ++pos_;
+        skipBlank();
+        if (atEnd()) lispError(L"malformed list on input");
+        return list({symbol(L"QUOTE"), form()});
     }
 
     ValuePtr stringLiteral() {
@@ -149,15 +178,16 @@ class Reader {
 
     std::wstring_view text_;
     std::size_t pos_ = 0;
+    int depth_ = 0;
 };
 
 }  // namespace
 
-std::vector<ValuePtr> readForms(std::wstring_view source) {
-    Reader reader(source);
-    std::vector<ValuePtr> forms;
-    while (ValuePtr form = reader.next()) forms.push_back(form);
-    return forms;
+ValuePtr readForm(std::wstring_view source, std::size_t* pos) {
+    Reader reader(source, *pos);
+    ValuePtr form = reader.next();
+    *pos = reader.position();
+    return form;
 }
 
 }  // namespace vt::sim

@@ -1,5 +1,7 @@
 // Registry export files, as regedit writes them.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/path.h"
 #include "simhost/registry.h"
@@ -56,12 +58,53 @@ bool quoted(std::wstring_view& s, std::wstring* out) {
     return false;
 }
 
-}  // namespace
+// A name as a message shows it: long ones cut short.
+std::wstring cut(std::wstring_view name) {
+    constexpr std::size_t kShown = 60;
+    if (name.size() <= kShown) return std::wstring(name);
+    return std::wstring(name.substr(0, kShown)) + L"...";
+}
 
-bool parseRegFile(std::string_view bytes, std::vector<RegEntry>* entries, std::wstring* error) {
-    const std::wstring text = decode(bytes);
-    std::vector<RegEntry> found;
+std::wstring shown(std::wstring_view key) { return L"[" + cut(key) + L"]"; }
+
+// Why the registry would not take |key|, or nothing.
+std::wstring beyondLimits(std::wstring_view key) {
+    std::size_t levels = 0;  // below the root
+    std::size_t at = 0;
+    bool root = true;
+    while (at < key.size()) {
+        std::size_t end = key.find(L'\\', at);
+        if (end == std::wstring_view::npos) end = key.size();
+        if (end > at) {
+            if (end - at > kMaxKeyNameLength)
+                return L"key name of " + std::to_wstring(end - at) + L" characters in " +
+                       shown(key) + L"; the registry takes at most " +
+                       std::to_wstring(kMaxKeyNameLength);
+            if (!root && ++levels > kMaxKeyDepth)
+                return L"key " + shown(key) + L" nested deeper than " +
+                       std::to_wstring(kMaxKeyDepth) + L" levels, the most the registry takes";
+            root = false;
+        }
+        at = end + 1;
+    }
+    return {};
+}
+
+struct Value {
+    std::wstring name, value;
+    int line = 0;
+};
+
+// The string values under one key line, in file order.
+struct Section {
     std::wstring key;
+    std::vector<Value> values;
+};
+
+bool parse(std::string_view bytes, std::vector<Section>* sections, std::wstring* error) {
+    const std::wstring text = decode(bytes);
+    std::vector<Section> found;
+    Section* section = nullptr;  // null before the first key line and after a removal
     bool header = false;
     bool continued = false;
     int lineNo = 0;
@@ -69,6 +112,14 @@ bool parseRegFile(std::string_view bytes, std::vector<RegEntry>* entries, std::w
         if (error) *error = L"line " + std::to_wstring(lineNo) + L": " + std::wstring(why);
         return false;
     };
+    // Lines end in LF or CR LF. A file whose first line ends in a lone CR
+    // was written with another system's line ends.
+    const std::size_t firstEnd = text.find_first_of(L"\r\n");
+    if (firstEnd != std::wstring::npos && text[firstEnd] == L'\r' &&
+        (firstEnd + 1 == text.size() || text[firstEnd + 1] != L'\n')) {
+        lineNo = 1;
+        return fail(L"lines end in CR alone; a registry export ends its lines in CR LF");
+    }
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find(L'\n', start);
@@ -88,11 +139,16 @@ bool parseRegFile(std::string_view bytes, std::vector<RegEntry>* entries, std::w
         }
         if (line.front() == L'[') {
             if (line.back() != L']') return fail(L"unclosed key name");
-            key = line.substr(1, line.size() - 2);
-            if (!key.empty() && key.front() == L'-') key.clear();  // a key removal
+            const std::wstring_view key = line.substr(1, line.size() - 2);
+            section = nullptr;
+            if (key.empty() || key.front() == L'-') continue;  // a key removal
+            if (std::wstring why = beyondLimits(key); !why.empty()) return fail(why);
+            found.push_back(Section{std::wstring(key), {}});
+            section = &found.back();
             continue;
         }
-        RegEntry entry;
+        Value entry;
+        entry.line = lineNo;
         std::wstring_view rest = line;
         if (rest.front() == L'@') {
             rest.remove_prefix(1);
@@ -108,12 +164,43 @@ bool parseRegFile(std::string_view bytes, std::vector<RegEntry>* entries, std::w
         }
         if (!quoted(rest, &entry.value) || !trim(rest).empty())
             return fail(L"malformed string value");
-        if (key.empty()) continue;
-        entry.key = key;
-        found.push_back(std::move(entry));
+        if (section != nullptr) section->values.push_back(std::move(entry));
     }
     if (!header) return fail(L"not a registry export file");
-    if (entries) *entries = std::move(found);
+    *sections = std::move(found);
+    return true;
+}
+
+}  // namespace
+
+bool parseRegFile(std::string_view bytes, std::vector<RegEntry>* entries, std::wstring* error) {
+    std::vector<Section> sections;
+    if (!parse(bytes, &sections, error)) return false;
+    if (!entries) return true;
+    entries->clear();
+    for (Section& section : sections)
+        for (Value& v : section.values)
+            entries->push_back(RegEntry{section.key, std::move(v.name), std::move(v.value)});
+    return true;
+}
+
+bool importRegFile(std::string_view bytes, Registry& registry, std::wstring* error) {
+    std::vector<Section> sections;
+    if (!parse(bytes, &sections, error)) return false;
+    for (const Section& section : sections) {
+        std::vector<Registry::NamedString> values;
+        values.reserve(section.values.size());
+        for (const Value& v : section.values) values.emplace_back(v.name, v.value);
+        if (values.empty()) continue;
+        const std::size_t written = registry.setStrings(section.key, values);
+        if (written < values.size()) {
+            if (error)
+                *error = L"line " + std::to_wstring(section.values[written].line) +
+                         L": the registry refused the value \"" +
+                         cut(section.values[written].name) + L"\" of " + shown(section.key);
+            return false;
+        }
+    }
     return true;
 }
 

@@ -7,15 +7,35 @@
 namespace vt::sim {
 namespace {
 
-std::wstring normalise(std::wstring_view keyPath) {
-    std::wstring out;
-    for (wchar_t c : keyPath) {
-        if (c == L'\\' && (out.empty() || out.back() == L'\\')) continue;
-        out += c;
+// The parts of a key path below the stand-in's root, folded, runs of
+// backslashes taken as one, the short names of the roots spelled out. False
+// for a path that does not start at a known root, or that goes beyond the
+// system's limits.
+bool splitPath(std::wstring_view keyPath, std::vector<std::wstring>* parts) {
+    parts->clear();
+    std::size_t at = 0;
+    while (at < keyPath.size()) {
+        std::size_t end = keyPath.find(L'\\', at);
+        if (end == std::wstring_view::npos) end = keyPath.size();
+        if (end > at) {
+            if (end - at > kMaxKeyNameLength || parts->size() > kMaxKeyDepth) return false;
+            parts->push_back(fold(keyPath.substr(at, end - at)));
+        }
+        at = end + 1;
     }
-    while (!out.empty() && out.back() == L'\\') out.pop_back();
-    out = fold(out);
-    if (out == L"HKLM" || out.rfind(L"HKLM\\", 0) == 0) out.replace(0, 4, L"HKEY_LOCAL_MACHINE");
+    if (parts->empty()) return false;
+    std::wstring& root = parts->front();
+    if (root == L"HKLM") root = L"HKEY_LOCAL_MACHINE";
+    if (root == L"HKCU") root = L"HKEY_CURRENT_USER";
+    return root == L"HKEY_LOCAL_MACHINE" || root == L"HKEY_CURRENT_USER";
+}
+
+std::wstring joined(const std::vector<std::wstring>& parts) {
+    std::wstring out;
+    for (const std::wstring& part : parts) {
+        if (!out.empty()) out += L'\\';
+        out += part;
+    }
     return out;
 }
 
@@ -26,57 +46,86 @@ Registry& processRegistry() {
     return registry;
 }
 
+Registry::Key* Registry::walk(std::wstring_view keyPath, bool create) {
+    std::vector<std::wstring> parts;
+    if (!splitPath(keyPath, &parts)) return nullptr;
+    Key* key = &root_;
+    for (std::wstring& part : parts) {
+        auto it = key->subkeys.find(part);
+        if (it == key->subkeys.end()) {
+            if (!create) return nullptr;
+            it = key->subkeys.emplace(std::move(part), std::make_unique<Key>()).first;
+        }
+        key = it->second.get();
+    }
+    return key;
+}
+
+const Registry::Key* Registry::walk(std::wstring_view keyPath) const {
+    return const_cast<Registry*>(this)->walk(keyPath, false);
+}
+
 void Registry::clear() {
-    keys_.clear();
+    root_.subkeys.clear();
+    root_.values.clear();
     handles_.clear();
 }
 
-void Registry::createKey(std::wstring_view keyPath) {
-    const std::wstring path = normalise(keyPath);
-    if (path.empty()) return;
-    for (std::size_t at = path.find(L'\\'); at != std::wstring::npos; at = path.find(L'\\', at + 1))
-        keys_[path.substr(0, at)];
-    keys_[path];
-}
+bool Registry::createKey(std::wstring_view keyPath) { return walk(keyPath, true) != nullptr; }
 
 void Registry::removeKey(std::wstring_view keyPath) {
-    const std::wstring path = normalise(keyPath);
-    const std::wstring below = path + L"\\";
-    for (auto it = keys_.begin(); it != keys_.end();) {
-        const bool match = it->first == path || it->first.rfind(below, 0) == 0;
-        it = match ? keys_.erase(it) : std::next(it);
-    }
+    std::vector<std::wstring> parts;
+    if (!splitPath(keyPath, &parts)) return;
+    const std::wstring last = parts.back();
+    parts.pop_back();
+    Key* parent = parts.empty() ? &root_ : walk(joined(parts), false);
+    if (parent != nullptr) parent->subkeys.erase(last);
 }
 
-void Registry::setString(std::wstring_view keyPath, std::wstring_view name,
+bool Registry::setString(std::wstring_view keyPath, std::wstring_view name,
                          std::wstring_view value) {
-    std::vector<std::uint8_t> bytes((value.size() + 1) * sizeof(wchar_t), 0);
-    if (!value.empty()) std::memcpy(bytes.data(), value.data(), value.size() * sizeof(wchar_t));
-    setRaw(keyPath, name, 1 /* REG_SZ */, std::move(bytes));
+    return setStrings(keyPath, {{std::wstring(name), std::wstring(value)}}) == 1;
 }
 
-void Registry::setRaw(std::wstring_view keyPath, std::wstring_view name, std::uint32_t type,
+std::size_t Registry::setStrings(std::wstring_view keyPath,
+                                 const std::vector<NamedString>& values) {
+    Key* key = walk(keyPath, true);
+    if (key == nullptr) return 0;
+    std::size_t written = 0;
+    for (const auto& [name, value] : values) {
+        if (name.size() > kMaxValueNameLength) break;
+        std::vector<std::uint8_t> bytes((value.size() + 1) * sizeof(wchar_t), 0);
+        if (!value.empty()) std::memcpy(bytes.data(), value.data(), value.size() * sizeof(wchar_t));
+        key->values[fold(name)] = Stored{1 /* REG_SZ */, std::move(bytes)};
+        ++written;
+    }
+    return written;
+}
+
+bool Registry::setRaw(std::wstring_view keyPath, std::wstring_view name, std::uint32_t type,
                       std::vector<std::uint8_t> bytes) {
-    createKey(keyPath);
-    keys_[normalise(keyPath)].values[fold(name)] = Stored{type, std::move(bytes)};
+    Key* key = walk(keyPath, true);
+    if (key == nullptr || name.size() > kMaxValueNameLength) return false;
+    key->values[fold(name)] = Stored{type, std::move(bytes)};
+    return true;
 }
 
-bool Registry::hasKey(std::wstring_view keyPath) const {
-    return keys_.count(normalise(keyPath)) != 0;
-}
+bool Registry::hasKey(std::wstring_view keyPath) const { return walk(keyPath) != nullptr; }
 
 const Registry::Stored* Registry::find(std::wstring_view keyPath, std::wstring_view name) const {
-    auto key = keys_.find(normalise(keyPath));
-    if (key == keys_.end()) return nullptr;
-    auto value = key->second.values.find(fold(name));
-    return value == key->second.values.end() ? nullptr : &value->second;
+    const Key* key = walk(keyPath);
+    if (key == nullptr) return nullptr;
+    auto value = key->values.find(fold(name));
+    return value == key->values.end() ? nullptr : &value->second;
 }
 
 std::uintptr_t Registry::openHandle(std::wstring_view keyPath) {
     if (!hasKey(keyPath)) return 0;
     const std::uintptr_t handle = nextHandle_;
     nextHandle_ += 0x10;
-    handles_[handle] = normalise(keyPath);
+    std::vector<std::wstring> parts;
+    splitPath(keyPath, &parts);
+    handles_[handle] = joined(parts);
     return handle;
 }
 

@@ -3,8 +3,9 @@
 // Key paths are written from the root, e.g.
 // "HKEY_LOCAL_MACHINE\\Software\\Vektoma\\Bricscad_v10\\Vektoma", and compare
 // case-insensitively, as value names do; a run of backslashes counts as one
-// and HKLM stands for HKEY_LOCAL_MACHINE. Setting a value creates its key,
-// creating a key creates its parents, removing one removes its subkeys.
+// and HKLM stands for HKEY_LOCAL_MACHINE, HKCU for HKEY_CURRENT_USER.
+// Setting a value creates its key, creating a key creates its parents,
+// removing one removes its subkeys.
 //
 // Sizes are counted in bytes, sizeof(wchar_t) per character: a string of n
 // characters stored with its terminator takes (n + 1) * sizeof(wchar_t).
@@ -25,23 +26,40 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "simhost/api.h"
 
 namespace vt::sim {
 
+// The limits the system's registry keeps: a key's own name has at most 255
+// characters, keys nest at most 512 levels below a root, and a value's name
+// has at most 16,383 characters. A path or name beyond them is refused, as
+// is a path that does not start at a root (HKEY_LOCAL_MACHINE or
+// HKEY_CURRENT_USER).
+inline constexpr std::size_t kMaxKeyNameLength = 255;
+inline constexpr std::size_t kMaxKeyDepth = 512;
+inline constexpr std::size_t kMaxValueNameLength = 16383;
+
 class VT_SIM_API Registry {
   public:
     void clear();
-    void createKey(std::wstring_view keyPath);
+    // These answer false (or fewer values written) when the registry
+    // refuses: a path it does not take, or on Windows a write that fails.
+    bool createKey(std::wstring_view keyPath);
     void removeKey(std::wstring_view keyPath);
     // A REG_SZ value stored with its terminator.
-    void setString(std::wstring_view keyPath, std::wstring_view name, std::wstring_view value);
+    bool setString(std::wstring_view keyPath, std::wstring_view name, std::wstring_view value);
+    // Several REG_SZ values of one key, in order; the key is found or made
+    // once. The number written: all of them, or up to the one refused.
+    using NamedString = std::pair<std::wstring, std::wstring>;
+    std::size_t setStrings(std::wstring_view keyPath, const std::vector<NamedString>& values);
     // Any type and any bytes, stored as given (for values without terminator).
-    void setRaw(std::wstring_view keyPath, std::wstring_view name, std::uint32_t type,
+    bool setRaw(std::wstring_view keyPath, std::wstring_view name, std::uint32_t type,
                 std::vector<std::uint8_t> bytes);
 
     struct Stored {
@@ -68,10 +86,14 @@ class VT_SIM_API Registry {
     mutable Stored found_;
     int baseKeyHandles_ = keyHandles();
 #else
+    // A tree of keys, so that a path costs its own length and no more.
     struct Key {
-        std::map<std::wstring, Stored> values;  // by folded name
+        std::map<std::wstring, Stored> values;                  // by folded name
+        std::map<std::wstring, std::unique_ptr<Key> > subkeys;  // by folded name
     };
-    std::map<std::wstring, Key> keys_;  // by normalised path
+    Key* walk(std::wstring_view keyPath, bool create);
+    const Key* walk(std::wstring_view keyPath) const;
+    Key root_;  // its subkeys are the roots
     std::map<std::uintptr_t, std::wstring> handles_;
     std::uintptr_t nextHandle_ = 0x1000;
 #endif
@@ -87,9 +109,17 @@ struct VT_SIM_API RegEntry {
 // Parses a registry export ("Windows Registry Editor Version 5.00" or
 // "REGEDIT4"): UTF-16LE with a byte-order mark, or ASCII/UTF-8. Key lines
 // [KEY], string values "Name"="Value" with \\ and \" escapes, comments ';'.
-// Lines of other value types are skipped. False, with a message, when the
-// text is not such a file.
+// Lines of other value types are skipped, and so are a key removal [-KEY]
+// and the values under it. False, with a message naming the line, when the
+// text is not such a file (lines ending in a lone CR included) or names a
+// key beyond the registry's limits.
 VT_SIM_API bool parseRegFile(std::string_view bytes, std::vector<RegEntry>* entries,
                              std::wstring* error);
+
+// Parses a registry export as parseRegFile does and, when it is good, writes
+// its string values into |registry| key by key, in time linear in the
+// file's size. False, with a message naming the line, when it is not good
+// or the registry refuses a key or value (those before it stay written).
+VT_SIM_API bool importRegFile(std::string_view bytes, Registry& registry, std::wstring* error);
 
 }  // namespace vt::sim

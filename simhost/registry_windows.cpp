@@ -40,7 +40,8 @@ bool sameText(std::wstring_view a, std::wstring_view b) {
 }
 
 // A key path split into its root and the path below it, runs of backslashes
-// taken as one. No root when the path does not begin with a known one.
+// taken as one. No root when the path does not begin with a known one, or
+// goes beyond the limits of Windows' registry (which Wine does not keep).
 struct KeyPath {
     const Root* root = nullptr;
     std::wstring below;
@@ -59,6 +60,12 @@ KeyPath splitPath(std::wstring_view keyPath) {
     for (const Root& root : kRoots)
         if (sameText(first, root.name) || sameText(first, root.shortName)) out.root = &root;
     if (out.root != nullptr && cut != std::wstring::npos) out.below = path.substr(cut + 1);
+    std::size_t levels = 0, length = 0;
+    for (wchar_t c : out.below) {
+        length = c == L'\\' ? 0 : length + 1;
+        if (c == L'\\' || levels == 0) ++levels;
+        if (length > kMaxKeyNameLength || levels > kMaxKeyDepth) return KeyPath{};
+    }
     return out;
 }
 
@@ -92,26 +99,40 @@ void note(const std::wstring& createdPath) {
 }
 
 // Creates the key and opens it. When a key on the way was missing, the
-// highest such key is noted: removing it removes all that was created.
+// highest such key is noted: removing it removes all that was created. The
+// keys are made one level at a time below their parent, as the system makes
+// only a few levels in one call, and each level costs one call.
 bool createPath(const KeyPath& path, REGSAM access, Key* key) {
     if (path.root == nullptr || path.below.empty()) return false;
+    // A key that is there already costs one call, however deep it lies.
+    if (RegOpenKeyExW(path.root->key, path.below.c_str(), 0, access, key->place()) == ERROR_SUCCESS)
+        return true;
+    *key->place() = nullptr;
     std::wstring missing;
-    std::size_t end = 0;
-    do {
-        end = path.below.find(L'\\', end + 1);
-        const std::wstring above = path.below.substr(0, end);
-        Key probe;
-        if (RegOpenKeyExW(path.root->key, above.c_str(), 0, KEY_QUERY_VALUE, probe.place()) !=
-            ERROR_SUCCESS) {
-            missing = above;
+    Key parent;
+    HKEY at = path.root->key;
+    std::size_t start = 0;
+    bool made = true;
+    while (made && start <= path.below.size()) {
+        std::size_t end = path.below.find(L'\\', start);
+        if (end == std::wstring::npos) end = path.below.size();
+        const std::wstring part = path.below.substr(start, end - start);
+        Key next;
+        DWORD disposition = 0;
+        made = RegCreateKeyExW(at, part.c_str(), 0, nullptr, 0, access | KEY_CREATE_SUB_KEY,
+                               nullptr, next.place(), &disposition) == ERROR_SUCCESS;
+        if (made && disposition == REG_CREATED_NEW_KEY && missing.empty())
+            missing = path.below.substr(0, end);
+        if (made && end == path.below.size()) {
+            std::swap(*key->place(), *next.place());
             break;
         }
-    } while (end != std::wstring::npos);
-    if (RegCreateKeyExW(path.root->key, path.below.c_str(), 0, nullptr, 0, access, nullptr,
-                        key->place(), nullptr) != ERROR_SUCCESS)
-        return false;
+        std::swap(*parent.place(), *next.place());  // the old parent closes with |next|
+        at = parent.get();
+        start = end + 1;
+    }
     if (!missing.empty()) note(path.root->name + (L"\\" + missing));
-    return true;
+    return made;
 }
 
 }  // namespace
@@ -140,9 +161,9 @@ void Registry::clear() {
     baseKeyHandles_ = keyHandles();
 }
 
-void Registry::createKey(std::wstring_view keyPath) {
+bool Registry::createKey(std::wstring_view keyPath) {
     Key key;
-    createPath(splitPath(keyPath), KEY_READ, &key);
+    return createPath(splitPath(keyPath), KEY_READ, &key);
 }
 
 void Registry::removeKey(std::wstring_view keyPath) {
@@ -151,24 +172,49 @@ void Registry::removeKey(std::wstring_view keyPath) {
         SHDeleteKeyW(path.root->key, path.below.c_str());
 }
 
-void Registry::setString(std::wstring_view keyPath, std::wstring_view name,
-                         std::wstring_view value) {
-    std::vector<std::uint8_t> bytes((value.size() + 1) * sizeof(wchar_t), 0);
-    if (!value.empty()) std::memcpy(bytes.data(), value.data(), value.size() * sizeof(wchar_t));
-    setRaw(keyPath, name, REG_SZ, std::move(bytes));
-}
+namespace {
 
-void Registry::setRaw(std::wstring_view keyPath, std::wstring_view name, std::uint32_t type,
-                      std::vector<std::uint8_t> bytes) {
-    Key key;
-    if (!createPath(splitPath(keyPath), KEY_SET_VALUE, &key)) return;
+// Windows stores a string's terminator that follows the data although the
+// size leaves it out; a character other than zero after the data keeps the
+// value to the bytes given.
+bool setValue(HKEY key, std::wstring_view name, std::uint32_t type,
+              std::vector<std::uint8_t> bytes) {
     const std::wstring valueName(name);
     const auto size = static_cast<DWORD>(bytes.size());
-    // Windows stores a string's terminator that follows the data although
-    // the size leaves it out; a character other than zero after the data
-    // keeps the value to the bytes given.
     bytes.insert(bytes.end(), {0xFF, 0xFF, 0xFF});
-    RegSetValueExW(key.get(), valueName.c_str(), 0, type, bytes.data(), size);
+    return RegSetValueExW(key, valueName.c_str(), 0, type, bytes.data(), size) == ERROR_SUCCESS;
+}
+
+std::vector<std::uint8_t> stringBytes(std::wstring_view value) {
+    std::vector<std::uint8_t> bytes((value.size() + 1) * sizeof(wchar_t), 0);
+    if (!value.empty()) std::memcpy(bytes.data(), value.data(), value.size() * sizeof(wchar_t));
+    return bytes;
+}
+
+}  // namespace
+
+bool Registry::setString(std::wstring_view keyPath, std::wstring_view name,
+                         std::wstring_view value) {
+    return setRaw(keyPath, name, REG_SZ, stringBytes(value));
+}
+
+std::size_t Registry::setStrings(std::wstring_view keyPath,
+                                 const std::vector<NamedString>& values) {
+    Key key;
+    if (!createPath(splitPath(keyPath), KEY_SET_VALUE, &key)) return 0;
+    std::size_t written = 0;
+    for (const auto& [name, value] : values) {
+        if (!setValue(key.get(), name, REG_SZ, stringBytes(value))) break;
+        ++written;
+    }
+    return written;
+}
+
+bool Registry::setRaw(std::wstring_view keyPath, std::wstring_view name, std::uint32_t type,
+                      std::vector<std::uint8_t> bytes) {
+    Key key;
+    if (!createPath(splitPath(keyPath), KEY_SET_VALUE, &key)) return false;
+    return setValue(key.get(), name, type, std::move(bytes));
 }
 
 bool Registry::hasKey(std::wstring_view keyPath) const {

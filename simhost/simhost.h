@@ -130,7 +130,9 @@ class VT_SIM_API Host {
     // Sends the load request (RQLOAD) to the attached module.
     int sendLoadRequest();
 
-    // Reads and evaluates every form of |source|; the value of the last.
+    // Reads and evaluates the forms of |source| one after the other; the
+    // value of the last. A form that cannot be read ends it as an error,
+    // after the forms before it have run.
     struct EvalResult {
         bool ok = true;
         ValuePtr value;        // null when the last form gave no value

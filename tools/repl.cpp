@@ -6,35 +6,53 @@
 
 namespace vt::tools {
 
-bool formsComplete(std::wstring_view text) {
-    int depth = 0;
-    bool content = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const wchar_t c = text[i];
+void FormScanner::add(std::wstring_view text) {
+    for (const wchar_t c : text) {
+        switch (in_) {
+            case In::Semicolon:
+                in_ = c == L'|' ? In::BlockComment : c == L'\n' ? In::Code : In::LineComment;
+                continue;
+            case In::LineComment:
+                if (c == L'\n') in_ = In::Code;
+                continue;
+            case In::BlockComment:
+                if (c == L'|') in_ = In::BlockCommentBar;
+                continue;
+            case In::BlockCommentBar:
+                in_ = c == L';' ? In::Code : c == L'|' ? In::BlockCommentBar : In::BlockComment;
+                continue;
+            case In::String:
+                if (c == L'\\') in_ = In::Escape;
+                if (c == L'"') in_ = In::Code;
+                continue;
+            case In::Escape:
+                in_ = In::String;
+                continue;
+            case In::Code:
+                break;
+        }
         if (c == L';') {
-            if (i + 1 < text.size() && text[i + 1] == L'|') {
-                std::size_t close = text.find(L"|;", i + 2);
-                if (close == std::wstring_view::npos) return false;
-                i = close + 1;
-            } else {
-                while (i < text.size() && text[i] != L'\n') ++i;
-            }
+            in_ = In::Semicolon;
         } else if (c == L'"') {
-            content = true;
-            for (++i; i < text.size() && text[i] != L'"'; ++i)
-                if (text[i] == L'\\') ++i;
-            if (i >= text.size()) return false;
+            content_ = true;
+            in_ = In::String;
         } else if (c == L'(') {
-            content = true;
-            ++depth;
+            content_ = true;
+            ++depth_;
         } else if (c == L')') {
-            content = true;
-            if (--depth < 0) return true;
+            content_ = true;
+            if (--depth_ < 0) stray_ = true;
         } else if (c != L' ' && c != L'\t' && c != L'\n' && c != L'\r') {
-            content = true;
+            content_ = true;
         }
     }
-    return content && depth == 0;
+}
+
+bool FormScanner::complete() const {
+    if (stray_) return true;
+    const bool open = in_ == In::String || in_ == In::Escape || in_ == In::BlockComment ||
+                      in_ == In::BlockCommentBar;
+    return !open && content_ && depth_ == 0;
 }
 
 namespace {
@@ -59,6 +77,7 @@ void report(const std::wstring& error) {
 bool runForms(std::FILE* in, bool interactive, sim::Host& host, Output& out) {
     bool clean = true;
     std::wstring pending;
+    FormScanner scanner;
     std::string line;
     for (;;) {
         if (interactive) {
@@ -67,11 +86,16 @@ bool runForms(std::FILE* in, bool interactive, sim::Host& host, Output& out) {
             std::fflush(stdout);
         }
         const bool more = readLine(in, &line);
-        if (more) pending += platform::fromUtf8(line);
+        if (more) {
+            const std::size_t from = pending.size();
+            pending += platform::fromUtf8(line);
+            scanner.add(std::wstring_view(pending).substr(from));
+        }
         if (!more && pending.find_first_not_of(L" \t\r\n") == std::wstring::npos) break;
-        if (more && !formsComplete(pending)) continue;
+        if (more && !scanner.complete()) continue;
         sim::Host::EvalResult result = host.eval(pending);
         pending.clear();
+        scanner.clear();
         if (!result.ok) {
             out.endLine();
             report(result.error);

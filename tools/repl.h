@@ -9,9 +9,24 @@
 
 namespace vt::tools {
 
-// True when |text| holds at least one form and every list and string in it
-// is closed (or a stray closing parenthesis makes further lines pointless).
-bool formsComplete(std::wstring_view text);
+// Follows text as it arrives, a line at a time, and tells whether the text
+// so far holds at least one form with every list, string and block comment
+// in it closed (or a stray closing parenthesis makes further lines
+// pointless). Each character is looked at once, however many lines a form
+// takes.
+class FormScanner {
+  public:
+    void add(std::wstring_view text);
+    bool complete() const;
+    void clear() { *this = FormScanner{}; }
+
+  private:
+    enum class In { Code, Semicolon, LineComment, BlockComment, BlockCommentBar, String, Escape };
+    In in_ = In::Code;
+    long depth_ = 0;
+    bool content_ = false;
+    bool stray_ = false;
+};
 
 // Reads forms from |in| until its end and evaluates them, printing each
 // value. With |interactive| a prompt is shown and an error does not end the

@@ -18,8 +18,13 @@ void useBinaryStreams();
 // Whether standard input is a terminal (a console on Windows).
 bool inputIsTerminal();
 
-// Makes drive |letter| stand for |folder| for the plug-in and the host.
-// False, with a message, where drives are the system's (Windows).
+// Drive mappings are the command's own: this removes any the process
+// inherited through its environment, so that only --drive maps a drive.
+void forgetInheritedDrives();
+
+// Makes drive |letter| stand for the existing folder |folder| (named in
+// UTF-8) for the plug-in and the host. False, with a message, when there is
+// no such folder, and where drives are the system's (Windows).
 bool mapDrive(char letter, const std::string& folder, std::string* error);
 
 }  // namespace vt::tools

@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/path.h"
 #include "tools/system.h"
@@ -15,9 +16,22 @@ void useBinaryStreams() {}
 
 bool inputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
 
+void forgetInheritedDrives() {
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        unsetenv(platform::driveVariable(letter).c_str());
+}
+
 bool mapDrive(char letter, const std::string& folder, std::string* error) {
-    if (setenv(platform::driveVariable(letter).c_str(), folder.c_str(), 1) == 0) return true;
-    *error = "cannot map drive " + std::string(1, letter) + ": to " + folder;
+    const std::string drive = "--drive " + std::string(1, letter) + "=" + folder + ": ";
+    std::error_code failed;
+    const std::filesystem::path path =
+        std::filesystem::absolute(std::u8string(folder.begin(), folder.end()), failed);
+    if (failed || !std::filesystem::is_directory(path, failed)) {
+        *error = drive + "no such folder";
+        return false;
+    }
+    if (setenv(platform::driveVariable(letter).c_str(), path.c_str(), 1) == 0) return true;
+    *error = drive + "cannot map the drive";
     return false;
 }
 

@@ -47,14 +47,11 @@ bool importRegistry(const std::string& path, std::string* error) {
         *error = "cannot read registry file " + path;
         return false;
     }
-    std::vector<vt::sim::RegEntry> entries;
     std::wstring why;
-    if (!vt::sim::parseRegFile(bytes, &entries, &why)) {
+    if (!vt::sim::importRegFile(bytes, Host::instance().registry(), &why)) {
         *error = path + ": " + toUtf8(why);
         return false;
     }
-    for (const vt::sim::RegEntry& e : entries)
-        Host::instance().registry().setString(e.key, e.name, e.value);
     return true;
 }
 
@@ -88,6 +85,7 @@ int reportLispError(vt::tools::Output& out, const std::wstring& error) {
 
 int run(const vt::tools::Options& options) {
     std::string error;
+    vt::tools::forgetInheritedDrives();
     for (const auto& [letter, folder] : options.drives)
         if (!vt::tools::mapDrive(letter, folder, &error)) return complain(kUsage, error);
 

@@ -1,0 +1,120 @@
+// Importing registry export files: the system's limits on key names and
+// depth, line ends, deep keys with many values, and writes the registry
+// refuses. On Windows the values go into the system's registry.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/path.h"
+#include "simhost/registry.h"
+#include "simhost/simhost.h"
+
+namespace {
+
+using vt::sim::Registry;
+
+const std::wstring kBase = L"HKEY_CURRENT_USER\\Software\\Vektoma simulated host test";
+
+class RegImportTest : public ::testing::Test {
+  protected:
+    void SetUp() override { reg().clear(); }
+    void TearDown() override {
+        EXPECT_EQ(reg().openKeys(), 0);
+        reg().clear();
+    }
+    static Registry& reg() { return vt::sim::Host::instance().registry(); }
+
+    static std::string file(const std::wstring& body) {
+        return vt::platform::toUtf8(L"Windows Registry Editor Version 5.00\r\n\r\n" + body);
+    }
+    static std::wstring below(std::size_t levels, const std::wstring& name = L"k") {
+        std::wstring key = kBase;
+        for (std::size_t i = 0; i < levels; ++i) key += L"\\" + name;
+        return key;
+    }
+    static std::wstring keyLine(const std::wstring& key) { return L"[" + key + L"]\r\n"; }
+    static std::string narrow(const std::wstring& s) { return vt::platform::toUtf8(s); }
+};
+
+TEST_F(RegImportTest, KeysWithinTheSystemsLimitsAreTakenAndBeyondThemRefused) {
+    // kBase is two levels below its root.
+    struct Case {
+        const char* name;
+        std::wstring key;
+        const wchar_t* error;  // null: imported
+    };
+    const Case cases[] = {
+        {"name of 255", kBase + L"\\" + std::wstring(255, L'n'), nullptr},
+        {"name of 256", kBase + L"\\" + std::wstring(256, L'n'),
+         L"line 3: key name of 256 characters in [HKEY_CURRENT_USER\\Software\\Vektoma simulated "
+         L"host test\\nnnnn...]; the registry takes at most 255"},
+        {"512 levels", below(510), nullptr},
+        {"513 levels", below(511),
+         L"line 3: key [HKEY_CURRENT_USER\\Software\\Vektoma simulated host test\\k\\k\\k..."
+         L"] nested deeper than 512 levels, the most the registry takes"},
+        {"doubled backslashes are one", below(510, L"\\\\k"), nullptr},
+        {"20000 levels", below(20000), L"nested deeper than 512 levels"},
+    };
+    for (const Case& c : cases) {
+        reg().clear();
+        const std::string text = file(keyLine(c.key) + L"\"v\"=\"1\"\r\n");
+        std::wstring error;
+        const bool imported = vt::sim::importRegFile(text, reg(), &error);
+        EXPECT_EQ(imported, c.error == nullptr) << c.name << ": " << narrow(error);
+        if (c.error != nullptr) {
+            EXPECT_NE(error.find(c.error), std::wstring::npos) << c.name << ": " << narrow(error);
+            EXPECT_FALSE(reg().hasKey(kBase)) << c.name << ": nothing written";
+            std::vector<vt::sim::RegEntry> entries;
+            EXPECT_FALSE(vt::sim::parseRegFile(text, &entries, nullptr)) << c.name;
+        } else {
+            const Registry::Stored* v = reg().find(c.key, L"V");
+            EXPECT_NE(v, nullptr) << c.name;
+        }
+    }
+}
+
+TEST_F(RegImportTest, ManyValuesUnderADeepKeyAndKeysGivenTwice) {
+    // 4,000 values under a key 500 levels deep, its section given twice.
+    const std::wstring key = below(498, L"level");
+    std::wstring body = keyLine(key);
+    for (int i = 0; i < 2000; ++i) body += L"\"a" + std::to_wstring(i) + L"\"=\"x\"\r\n";
+    body += keyLine(kBase) + L"\"top\"=\"t\"\r\n" + keyLine(key);
+    for (int i = 0; i < 2000; ++i) body += L"\"b" + std::to_wstring(i) + L"\"=\"y\"\r\n";
+    std::wstring error;
+    ASSERT_TRUE(vt::sim::importRegFile(file(body), reg(), &error)) << narrow(error);
+    for (const wchar_t* name : {L"a0", L"A1999", L"b0", L"b1999"})
+        EXPECT_NE(reg().find(key, name), nullptr) << narrow(name);
+    EXPECT_NE(reg().find(kBase, L"top"), nullptr);
+}
+
+TEST_F(RegImportTest, LineEndsAndRefusedWrites) {
+    std::wstring error;
+    // Lines that end in a lone CR are named for what they are.
+    const std::string crOnly =
+        "Windows Registry Editor Version 5.00\r\r[" + narrow(kBase) + "]\r\"v\"=\"1\"\r";
+    EXPECT_FALSE(vt::sim::importRegFile(crOnly, reg(), &error));
+    EXPECT_EQ(error, L"line 1: lines end in CR alone; a registry export ends its lines in CR LF");
+    // LF alone is taken, as CR LF is.
+    const std::string lfOnly =
+        "Windows Registry Editor Version 5.00\n\n[" + narrow(kBase) + "]\n\"v\"=\"1\"\n";
+    EXPECT_TRUE(vt::sim::importRegFile(lfOnly, reg(), &error)) << narrow(error);
+
+    // A root the registry does not have: the write is refused after the
+    // values before it were written.
+    reg().clear();
+    const std::wstring body = keyLine(kBase) + L"\"first\"=\"1\"\r\n" +
+                              keyLine(L"HKEY_NOWHERE\\Software") + L"\"second\"=\"2\"\r\n";
+    EXPECT_FALSE(vt::sim::importRegFile(file(body), reg(), &error));
+    EXPECT_EQ(error,
+              L"line 6: the registry refused the value \"second\" of [HKEY_NOWHERE\\Software]");
+    EXPECT_NE(reg().find(kBase, L"first"), nullptr);
+    EXPECT_FALSE(reg().setString(L"HKEY_NOWHERE\\Software", L"v", L"1"));
+    EXPECT_FALSE(reg().createKey(below(511)));
+    // The longest value name is taken, one more refused (on Windows by the
+    // system's own call).
+    EXPECT_TRUE(reg().setString(kBase, std::wstring(16383, L'n'), L"1"));
+    EXPECT_FALSE(reg().setString(kBase, std::wstring(16384, L'n'), L"1"));
+}
+
+}  // namespace
