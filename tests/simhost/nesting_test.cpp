@@ -9,6 +9,7 @@
 
 #include "platform/path.h"
 #include "simhost/simhost.h"
+#include "tests/support/host_test.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -18,12 +19,7 @@ using vt::sim::ValuePtr;
 
 std::string narrow(std::wstring_view s) { return vt::platform::toUtf8(s); }
 
-class NestingTest : public ::testing::Test {
-  protected:
-    void SetUp() override { host().reset(); }
-    void TearDown() override { EXPECT_EQ(host().liveBuffers(), 0); }
-    static Host& host() { return Host::instance(); }
-};
+class NestingTest : public vt::test::HostTest {};
 
 std::wstring repeated(std::wstring_view part, std::size_t times) {
     std::wstring out;
@@ -55,7 +51,7 @@ TEST_F(NestingTest, ReaderRefusesNestingBeyondItsLimit) {
         {"deep after a good form", L"(setq a 1) " + repeated(L"(", 50000), false},
     };
     for (const Case& c : cases) {
-        host().reset();
+        const auto row = nextCase(c.name);
         Host::EvalResult r = host().eval(c.source);
         EXPECT_EQ(r.ok, c.ok) << c.name << ": " << narrow(r.error);
         if (!c.ok) {

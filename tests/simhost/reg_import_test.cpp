@@ -9,6 +9,7 @@
 #include "platform/path.h"
 #include "simhost/registry.h"
 #include "simhost/simhost.h"
+#include "tests/support/host_test.h"
 
 namespace {
 
@@ -16,13 +17,8 @@ using vt::sim::Registry;
 
 const std::wstring kBase = L"HKEY_CURRENT_USER\\Software\\Vektoma simulated host test";
 
-class RegImportTest : public ::testing::Test {
+class RegImportTest : public vt::test::HostTest {
   protected:
-    void SetUp() override { reg().clear(); }
-    void TearDown() override {
-        EXPECT_EQ(reg().openKeys(), 0);
-        reg().clear();
-    }
     static Registry& reg() { return vt::sim::Host::instance().registry(); }
 
     static std::string file(const std::wstring& body) {
@@ -57,7 +53,7 @@ TEST_F(RegImportTest, KeysWithinTheSystemsLimitsAreTakenAndBeyondThemRefused) {
         {"20000 levels", below(20000), L"nested deeper than 512 levels"},
     };
     for (const Case& c : cases) {
-        reg().clear();
+        const auto row = nextCase(c.name);
         const std::string text = file(keyLine(c.key) + L"\"v\"=\"1\"\r\n");
         std::wstring error;
         const bool imported = vt::sim::importRegFile(text, reg(), &error);
