@@ -60,7 +60,7 @@ Measured measure(const fs::path& dir, const std::vector<std::wstring>& stems, in
             vt::bench::resetHeapPeak();
             const std::size_t heapBefore = vt::bench::heapInUse();
             const auto start = Clock::now();
-            m.result = vt::runSummation(stems, prefix + L"01.tmp", 1, prefix, L"01");
+            m.result = vt::runSummation(stems, prefix + L"01.tmp", 1, prefix, L"01", nullptr);
             const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
             if (run == 0) {
                 m.seconds = seconds;

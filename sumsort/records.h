@@ -88,6 +88,10 @@ struct Record {
     std::int32_t index = 0;
 };
 
+// The first 8 characters of a sort form packed big-endian (zeros after a
+// shorter form), so that comparing heads compares those characters.
+std::uint64_t sortHead(std::string_view form);
+
 // -1 when |a| sorts before |b|, 1 when after, 0 when form and key are both
 // equal: sort forms first, then key texts (unsigned character codes; a text
 // that ends first sorts first).

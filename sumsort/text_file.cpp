@@ -1,5 +1,6 @@
 #include "sumsort/text_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -12,12 +13,6 @@ constexpr char kEndOfText = '\x1A';
 
 }  // namespace
 
-std::uint64_t fileLength(std::wstring_view name) {
-    std::unique_ptr<platform::ReadableFile> file = platform::fileSystem().openForReading(name);
-    if (!file) return 0;
-    return file->size().value_or(0);
-}
-
 std::optional<std::string> readTextFile(std::wstring_view name) {
     std::unique_ptr<platform::ReadableFile> file = platform::fileSystem().openForReading(name);
     if (!file) return std::nullopt;
@@ -28,14 +23,42 @@ std::optional<std::string> readTextFile(std::wstring_view name) {
     return text;
 }
 
-std::string narrowText(std::wstring_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (wchar_t c : text) {
-        const auto code = static_cast<std::uint32_t>(c);
-        out += code <= 0xFF ? static_cast<char>(static_cast<unsigned char>(code)) : '?';
+void TextBuffer::reserve(std::size_t capacity) {
+    if (capacity <= capacity_) return;
+    std::unique_ptr<char[]> larger(new char[capacity]);
+    if (!text_.empty()) std::memcpy(larger.get(), bytes_.get(), text_.size());
+    bytes_ = std::move(larger);
+    capacity_ = capacity;
+}
+
+bool TextBuffer::read(std::wstring_view name) {
+    text_ = {};
+    std::unique_ptr<platform::ReadableFile> file = platform::fileSystem().openForReading(name);
+    if (!file) return false;
+    // Room for the size the file states and a byte more, so that its end is
+    // seen without growing; a size that is not the file's costs only time.
+    constexpr std::uint64_t kMostAtOnce = std::uint64_t{1} << 28;
+    reserve(static_cast<std::size_t>(std::min(file->size().value_or(0), kMostAtOnce)) + 1);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == capacity_) {
+            text_ = std::string_view(bytes_.get(), used);
+            reserve(capacity_ < (std::size_t{1} << 16) ? std::size_t{1} << 16 : capacity_ * 2);
+        }
+        const std::optional<std::size_t> got = file->read(bytes_.get() + used, capacity_ - used);
+        if (!got) {
+            text_ = {};
+            return false;
+        }
+        if (*got == 0) break;
+        used += *got;
     }
-    return out;
+    const void* end = std::memchr(bytes_.get(), kEndOfText, used);
+    text_ = std::string_view(
+        bytes_.get(), end != nullptr
+                          ? static_cast<std::size_t>(static_cast<const char*>(end) - bytes_.get())
+                          : used);
+    return true;
 }
 
 TextWriter::TextWriter(std::unique_ptr<platform::WritableFile> file) : file_(std::move(file)) {

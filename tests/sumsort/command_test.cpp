@@ -229,7 +229,7 @@ TEST_F(CommandTest, FailuresEndWithTheirMessage) {
     freshHost();
     {
         FaultFileSystem fs;
-        fs.writing(L"01.tmp", 4).failAfter = 20;  // the report, after emptying and two appends
+        fs.creatingNew(1).failAfter = 20;  // the report as it is written, beside its place
         call(L"(mo_sumsort \"01\" '(\"F1\" \"F2\") 1 " + d + L")");
     }
     EXPECT_TRUE(host().alerts().empty());

@@ -140,4 +140,20 @@ std::unique_ptr<platform::WritableFile> FaultFileSystem::openForAppending(std::w
     return openWritable(name, true);
 }
 
+std::unique_ptr<platform::WritableFile> FaultFileSystem::createNew(std::wstring_view name) {
+    createdNew.push_back(leafOf(name));
+    const auto found = newFaults_.find(static_cast<int>(createdNew.size()));
+    const FileFault fault = found == newFaults_.end() ? FileFault{} : found->second;
+    auto file = openWithFault(name, fault, [&] { return real_.createNew(name); });
+    if (!file) return nullptr;
+    return std::make_unique<Writable>(*this, std::move(file), fault);
+}
+
+bool FaultFileSystem::replace(std::wstring_view from, std::wstring_view to) {
+    if (++replaces == replaceFails) return false;
+    return real_.replace(from, to);
+}
+
+bool FaultFileSystem::remove(std::wstring_view name) { return real_.remove(name); }
+
 }  // namespace vt::test

@@ -51,6 +51,16 @@ class FaultFileSystem final : public platform::FileSystem {
         return writeFaults_[{leaf, opening}];
     }
 
+    // The fault of the |opening|-th file created new (createNew), whatever
+    // its name.
+    FileFault& creatingNew(int opening) { return newFaults_[opening]; }
+    // Leaves created new, in order, whether or not that succeeded.
+    std::vector<std::wstring> createdNew;
+    // The |replaceFails|-th replace (counting from 1) answers false and
+    // changes nothing; 0: none does.
+    int replaceFails = 0;
+    int replaces = 0;
+
     // Leaves opened for reading, in order, whether or not that succeeded.
     std::vector<std::wstring> opened;
     // Openings for writing per leaf so far.
@@ -63,6 +73,9 @@ class FaultFileSystem final : public platform::FileSystem {
     std::unique_ptr<platform::ReadableFile> openForReading(std::wstring_view name) override;
     std::unique_ptr<platform::WritableFile> createForWriting(std::wstring_view name) override;
     std::unique_ptr<platform::WritableFile> openForAppending(std::wstring_view name) override;
+    std::unique_ptr<platform::WritableFile> createNew(std::wstring_view name) override;
+    bool replace(std::wstring_view from, std::wstring_view to) override;
+    bool remove(std::wstring_view name) override;
 
     static std::wstring leafOf(std::wstring_view name);
 
@@ -74,6 +87,7 @@ class FaultFileSystem final : public platform::FileSystem {
 
     std::map<std::wstring, FileFault> readFaults_;
     std::map<std::pair<std::wstring, int>, FileFault> writeFaults_;
+    std::map<int, FileFault> newFaults_;
     platform::FileSystem& real_;
     platform::FileSystem* previous_;
 };
