@@ -81,12 +81,21 @@ std::string_view Catalogue::line(std::uint32_t number) const {
     return text_.substr(start, end - start);
 }
 
-void Catalogue::prefetch(std::uint32_t number) const {
-#if defined(__GNUC__) || defined(__clang__)
-    if (std::size_t{number} + 1 < first_.size()) __builtin_prefetch(&first_[number]);
-#else
-    (void)number;
-#endif
+void Catalogue::prefetch(std::uint32_t number, int step) const {
+    if (std::size_t{number} + 1 >= first_.size()) return;
+    if (step == 0) {
+        vt::prefetch(&first_[number]);
+        return;
+    }
+    if (first_[number] == first_[number + 1]) return;
+    const std::uint32_t line = lineNumbers_[first_[number]];
+    if (step == 1) {
+        vt::prefetch(&lineNumbers_[first_[number]]);
+    } else if (step == 2) {
+        vt::prefetch(&lineStart_[line]);
+    } else {
+        vt::prefetch(text_.data() + lineStart_[line]);
+    }
 }
 
 std::optional<std::string_view> Catalogue::lookUp(std::string_view key) {

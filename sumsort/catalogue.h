@@ -57,8 +57,9 @@ class Catalogue {
     // The same for the key numbered |number| (of |length| characters).
     std::optional<std::string_view> lookUp(std::uint32_t number, std::size_t length);
 
-    // Asks the memory for what a later look-up of the key needs first.
-    void prefetch(std::uint32_t number) const;
+    // Asks the memory for what a later look-up of the key needs, in steps
+    // some time apart: its lines, the first line's place, the line itself.
+    void prefetch(std::uint32_t number, int step) const;
 
     // The line at which the next search begins.
     std::size_t resumeLine() const { return resume_; }

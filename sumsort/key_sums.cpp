@@ -1,7 +1,10 @@
 #include "sumsort/key_sums.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include "sumsort/grouping.h"
 #include "sumsort/number_format.h"
@@ -12,95 +15,160 @@ namespace vt {
 
 namespace {
 
-// The records of a file go to the table in small batches, so that the slots
-// of a batch are fetched from memory together.
+// The records of a file go to the table in small batches: the slots of a
+// batch are fetched from memory together, then the keys and sums they
+// lead to, and only then is anything compared or added.
 constexpr std::size_t kBatch = 16;
-
-struct Pending {
-    std::string_view key;
-    std::uint64_t hash;
-    double quantity;
-};
+constexpr std::size_t kPadding = 8;
 
 template <typename T>
 void makeRoomForOne(std::vector<T>& v) {
     if (v.size() == v.capacity()) v.reserve(v.size() < 64 ? 64 : v.size() * 2);
 }
 
+// The second 8 bytes of a key of 9 to 16 bytes, each followed by 8
+// readable bytes, compared in place; longer keys by memcmp.
+bool sameRest(const char* a, const char* b, std::size_t length) {
+    if (length <= 16) {
+        return key_hash::paddedTail(a + 8, length - 8) == key_hash::paddedTail(b + 8, length - 8);
+    }
+    return std::memcmp(a + 8, b + 8, length - 8) == 0;
+}
+
+// parseSum(formatTwoDecimals(sum)): the sum as its two-decimal text reads
+// back. Up to 15 digits the text is read as those digits over 100, which is
+// exact in double and so the same value.
+double readBack(double sum, std::string& text) {
+    const double magnitude = std::fabs(sum);
+    if (magnitude < 0.001) return std::signbit(sum) ? -0.0 : 0.0;
+    if (magnitude < 1e12) {
+        const double value = static_cast<double>(twoDecimalHundredths(magnitude)) / 100.0;
+        return std::signbit(sum) ? -value : value;
+    }
+    text.clear();
+    appendTwoDecimals(text, sum);
+    return parseSum(text);
+}
+
 }  // namespace
 
-KeySums::KeySums(bool perFile) : perFile_(perFile), start_(1, 0) {}
+KeySums::KeySums(bool perFile) : perFile_(perFile) { appendText(nullptr, 0); }
 
-void KeySums::add(std::string_view key, std::uint64_t hash, double quantity) {
-    // Room first: once the table holds a new key, its texts and sums follow
-    // without failing.
-    const auto next = static_cast<std::uint32_t>(keyCount());
-    if (texts_.size() + key.size() >= 0xFFFFFFFFu || next == KeyTable::kNone - 1)
-        throw std::length_error("too many keys");
-    if (texts_.capacity() - texts_.size() < key.size())
-        texts_.reserve(std::max(texts_.size() * 2, texts_.size() + key.size()));
-    makeRoomForOne(start_);
-    makeRoomForOne(totals_);
-    makeRoomForOne(place_);
-    makeRoomForOne(current_);
-    const std::uint32_t number =
-        table_.findOrAdd(hash, next, [&](std::uint32_t n) { return this->key(n) == key; });
-    if (number == next) {
-        texts_.append(key);
-        start_.push_back(static_cast<std::uint32_t>(texts_.size()));
-        totals_.push_back(0.0);
-        place_.push_back(KeyTable::kNone);
-        longest_ = std::max(longest_, key.size());
-    }
-    const std::uint32_t at = place_[number];
-    if (at < current_.size() && current_[at].key == number) {
-        current_[at].sum += quantity;
-    } else {
-        place_[number] = static_cast<std::uint32_t>(current_.size());
-        current_.push_back({number, 0.0 + quantity});
+void KeySums::reserveText(std::size_t length) {
+    if (textBytes_ + length + kPadding > textCapacity_) {
+        const std::size_t capacity = std::max<std::size_t>(
+            {textCapacity_ * 2, textBytes_ + length + kPadding, std::size_t{1} << 12});
+        std::unique_ptr<char[]> larger(new char[capacity]);
+        if (textBytes_ != 0) std::memcpy(larger.get(), texts_.get(), textBytes_);
+        texts_ = std::move(larger);
+        textCapacity_ = capacity;
     }
 }
 
+void KeySums::appendText(const char* text, std::size_t length) {
+    reserveText(length);
+    if (length != 0) std::memcpy(texts_.get() + textBytes_, text, length);
+    textBytes_ += length;
+    std::memset(texts_.get() + textBytes_, 0, kPadding);
+}
+
+bool KeySums::same(std::uint32_t n, const Pending& p) const {
+    const Key& k = keys_[n];
+    if (k.head != p.head || k.length != p.length) return false;
+    return p.length <= 8 || sameRest(texts_.get() + k.start, p.text, p.length);
+}
+
+std::uint32_t KeySums::find(std::string_view key, std::uint64_t hash) const {
+    return table_.find(hash, [&](std::uint32_t n) { return this->key(n) == key; });
+}
+
+std::uint32_t KeySums::number(const Pending& p) {
+    if (p.likely != KeyTable::kNone && same(p.likely, p)) return p.likely;
+    // Room first: once the table holds a new key, its text and sums follow
+    // without failing.
+    const auto next = static_cast<std::uint32_t>(keys_.size());
+    if (textBytes_ + p.length + kPadding >= 0xFFFFFFFFu || next == KeyTable::kNone - 1)
+        throw std::length_error("too many keys");
+    makeRoomForOne(keys_);
+    makeRoomForOne(totals_);
+    makeRoomForOne(current_);
+    reserveText(p.length);
+    const std::uint32_t number =
+        table_.findOrAdd(p.hash, next, [&](std::uint32_t n) { return same(n, p); });
+    if (number == next) {
+        const auto start = static_cast<std::uint32_t>(textBytes_);
+        appendText(p.text, p.length);
+        keys_.push_back({p.head, start, p.length});
+        totals_.push_back(0.0);
+        current_.emplace_back();
+        longest_ = std::max<std::size_t>(longest_, p.length);
+    }
+    return number;
+}
+
 void KeySums::addFile(std::string_view text, std::uint32_t file) {
-    current_.clear();
+    touched_.clear();
+    const std::uint32_t mark = file + 1;
     Pending batch[kBatch];
     std::size_t waiting = 0;
-    forEachRecord(text, [&](std::string_view key, double quantity) {
-        const std::uint64_t hash = keyHash(key);
-        table_.prefetch(hash);
-        batch[waiting++] = {key, hash, quantity};
-        if (waiting == kBatch) {
-            for (const Pending& p : batch) add(p.key, p.hash, p.quantity);
-            waiting = 0;
+    auto addBatch = [&] {
+        for (std::size_t i = 0; i < waiting; ++i) {
+            Pending& p = batch[i];
+            p.likely = table_.likely(p.hash);
+            if (p.likely != KeyTable::kNone) {
+                vt::prefetch(&keys_[p.likely]);
+                vt::prefetch(&current_[p.likely]);
+            }
         }
+        for (std::size_t i = 0; i < waiting; ++i) {
+            const Pending& p = batch[i];
+            const std::uint32_t n = number(p);
+            Current& c = current_[n];
+            if (c.file != mark) {
+                makeRoomForOne(touched_);
+                touched_.push_back(n);
+                c = {0.0, mark};
+            }
+            c.sum += p.quantity;
+        }
+        waiting = 0;
+    };
+    forEachRecord(text, [&](std::string_view key, double quantity) {
+        Pending& p = batch[waiting++];
+        p.text = key.data();
+        p.length = static_cast<std::uint32_t>(std::min<std::size_t>(key.size(), 0xFFFFFFFFu));
+        if (p.length != key.size()) throw std::length_error("key too long");
+        p.hash = paddedKeyHash(key);
+        p.head = key_hash::paddedTail(key.data(), std::min<std::size_t>(key.size(), 8));
+        p.quantity = quantity;
+        table_.prefetch(p.hash);
+        if (waiting == kBatch) addBatch();
     });
-    for (std::size_t i = 0; i < waiting; ++i) add(batch[i].key, batch[i].hash, batch[i].quantity);
+    addBatch();
     endFile(file);
 }
 
 void KeySums::endFile(std::uint32_t file) {
     if (perFile_) {
-        columnKeys_.reserve(columnKeys_.size() + current_.size());
-        columns_.reserve(columns_.size() + current_.size());
+        columnKeys_.reserve(columnKeys_.size() + touched_.size());
+        columns_.reserve(columns_.size() + touched_.size());
     }
-    for (const Current& c : current_) {
-        // The sum as its two-decimal text holds it.
-        scratch_.clear();
-        appendTwoDecimals(scratch_, c.sum);
-        const double value = parseSum(scratch_);
-        totals_[c.key] += value;
+    std::string text;
+    for (const std::uint32_t n : touched_) {
+        const double value = readBack(current_[n].sum, text);
+        totals_[n] += value;
         if (perFile_) {
-            columnKeys_.push_back(c.key);
+            columnKeys_.push_back(n);
             columns_.push_back({file, value});
         }
     }
-    current_.clear();
+    touched_.clear();
 }
 
 void KeySums::finishAdding() {
     table_ = KeyTable();
-    std::vector<std::uint32_t>().swap(place_);
     std::vector<Current>().swap(current_);
+    std::vector<std::uint32_t>().swap(touched_);
 }
 
 std::vector<std::uint32_t> KeySums::keyOrder() const {
@@ -113,7 +181,7 @@ std::vector<std::uint32_t> KeySums::keyOrder() const {
     std::string forms;
     std::vector<std::uint32_t> formStart;
     formStart.reserve(keyCount() + 1);
-    forms.reserve(texts_.size() + 4 * keyCount());
+    forms.reserve(textBytes_ + 4 * keyCount());
     std::vector<Entry> entries(keyCount());
     for (std::uint32_t k = 0; k < keyCount(); ++k) {
         formStart.push_back(static_cast<std::uint32_t>(forms.size()));
@@ -135,11 +203,24 @@ std::vector<std::uint32_t> KeySums::keyOrder() const {
     return order;
 }
 
-void KeySums::groupColumns(std::vector<std::uint32_t>& first, std::vector<std::uint32_t>& order) {
+void KeySums::takeColumns(const std::vector<std::uint32_t>& order,
+                          std::vector<std::uint32_t>& first, std::vector<Column>& columns) {
+    std::vector<std::uint32_t> place(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) place[order[i]] = static_cast<std::uint32_t>(i);
     groupByKey(
-        columnKeys_.size(), keyCount(), [&](std::size_t i) { return columnKeys_[i]; },
-        [](std::size_t i) { return static_cast<std::uint32_t>(i); }, first, order);
+        columnKeys_.size(), keyCount(), [&](std::size_t i) { return place[columnKeys_[i]]; },
+        [&](std::size_t i) { return columns_[i]; }, first, columns);
     std::vector<std::uint32_t>().swap(columnKeys_);
+    std::vector<Column>().swap(columns_);
+}
+
+void KeySums::prefetch(std::uint32_t number) const {
+    vt::prefetch(&keys_[number]);
+    vt::prefetch(&totals_[number]);
+}
+
+void KeySums::prefetchText(std::uint32_t number) const {
+    vt::prefetch(texts_.get() + keys_[number].start);
 }
 
 }  // namespace vt

@@ -10,7 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -20,27 +20,25 @@ namespace vt {
 
 class KeySums {
   public:
-    // |perFile|: keep each file's sum per key, for columns().
+    // |perFile|: keep each file's sum per key, for groupColumns().
     explicit KeySums(bool perFile);
 
     // Sums the records of |text| (the bytes of a quantity file up to its
-    // first 0x1A) as the file numbered |file|; files come in rising order.
-    // May throw std::bad_alloc, or std::length_error past 2^32 keys or key
-    // bytes; the sums are then of no use.
+    // first 0x1A, followed by at least 8 readable bytes) as the file
+    // numbered |file|; files come in rising order. May throw
+    // std::bad_alloc, or std::length_error past 2^32 keys or key bytes; the
+    // sums are then of no use.
     void addFile(std::string_view text, std::uint32_t file);
 
-    std::size_t keyCount() const { return start_.size() - 1; }
+    std::size_t keyCount() const { return keys_.size(); }
     std::string_view key(std::uint32_t number) const {
-        return std::string_view(texts_.data() + start_[number],
-                                start_[number + 1] - start_[number]);
+        return std::string_view(texts_.get() + keys_[number].start, keys_[number].length);
     }
     double total(std::uint32_t number) const { return totals_[number]; }
     std::size_t longestKey() const { return longest_; }
 
     // The number of |key|, or KeyTable::kNone; |hash| is keyHash(key).
-    std::uint32_t find(std::string_view key, std::uint64_t hash) const {
-        return table_.find(hash, [&](std::uint32_t n) { return this->key(n) == key; });
-    }
+    std::uint32_t find(std::string_view key, std::uint64_t hash) const;
 
     // The key numbers in key order (records.h). May throw std::bad_alloc.
     std::vector<std::uint32_t> keyOrder() const;
@@ -53,36 +51,60 @@ class KeySums {
         std::uint32_t file;
         double value;
     };
-    // The per-file sums, grouped by key: those of key k are
-    // column(order[first[k]]) .. column(order[first[k + 1] - 1]), in file
-    // order. Afterwards the sums can be grouped no more. May throw
-    // std::bad_alloc.
-    void groupColumns(std::vector<std::uint32_t>& first, std::vector<std::uint32_t>& order);
-    const Column& column(std::uint32_t i) const { return columns_[i]; }
+    // The per-file sums grouped by the keys' places in |order| (a
+    // permutation of the key numbers): those of the key order[i] are
+    // columns[first[i] .. first[i + 1] - 1], in file order. Afterwards the
+    // sums are gone. May throw std::bad_alloc.
+    void takeColumns(const std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& first,
+                     std::vector<Column>& columns);
+
+    // Asks the memory for key(number) and total(number): first for where
+    // they are, then (some time later) for the key's text.
+    void prefetch(std::uint32_t number) const;
+    void prefetchText(std::uint32_t number) const;
 
   private:
-    struct Current {
-        std::uint32_t key;
-        double sum;
+    // A key: its first 8 bytes (zeros after a shorter key), where its text
+    // starts in texts_, its length.
+    struct Key {
+        std::uint64_t head;
+        std::uint32_t start;
+        std::uint32_t length;
     };
-    void add(std::string_view key, std::uint64_t hash, double quantity);
+    // A key's sum in the file being added, valid when |file| is that file's
+    // number plus one.
+    struct Current {
+        double sum = 0.0;
+        std::uint32_t file = 0;
+    };
+    struct Pending {
+        const char* text;
+        std::uint64_t hash;
+        std::uint64_t head;
+        std::uint32_t length;
+        std::uint32_t likely;
+        double quantity;
+    };
+    bool same(std::uint32_t number, const Pending& p) const;
+    std::uint32_t number(const Pending& p);
     void endFile(std::uint32_t file);
+    void reserveText(std::size_t length);
+    void appendText(const char* text, std::size_t length);
 
     bool perFile_;
     KeyTable table_;
-    std::string texts_;                 // the keys' texts, one after another
-    std::vector<std::uint32_t> start_;  // where key n starts in texts_; one more at the end
+    std::vector<Key> keys_;
+    // The keys' texts one after another, then 8 zero bytes.
+    std::unique_ptr<char[]> texts_;
+    std::size_t textBytes_ = 0;
+    std::size_t textCapacity_ = 0;
     std::vector<double> totals_;
     std::size_t longest_ = 0;
-    // The file being added: each key's place in current_ (valid when that
-    // entry names the key), and its keys with their sums, in first
-    // appearance.
-    std::vector<std::uint32_t> place_;
     std::vector<Current> current_;
+    std::vector<std::uint32_t> touched_;  // the keys of the file being added, in first appearance
     // Per-file sums: key, file and value, in file order.
     std::vector<std::uint32_t> columnKeys_;
     std::vector<Column> columns_;
-    std::string scratch_;
 };
 
 }  // namespace vt

@@ -9,6 +9,7 @@
 // (PrefixHasher): a catalogue line names keys at many lengths.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -25,17 +26,33 @@ inline std::uint64_t word(const char* p) {
     return w;
 }
 
+// The |rest| bytes (fewer than 8) at |p| as the low bytes of a word, in
+// memory order on a little-endian machine (as word() reads them there).
+inline std::uint64_t tail(const char* p, std::size_t rest) {
+    std::uint64_t w = 0;
+    for (std::size_t i = 0; i < rest; ++i)
+        w |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    return w;
+}
+
+// The same for |rest| up to 8, when at least 8 bytes can be read at |p|
+// (the bytes past the key do not count).
+inline std::uint64_t paddedTail(const char* p, std::size_t rest) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return rest == 0 ? 0 : word(p) & (~std::uint64_t{0} >> (64 - 8 * rest));
+    } else {
+        return tail(p, rest);
+    }
+}
+
 inline std::uint64_t step(std::uint64_t h, std::uint64_t w) {
     return ((h << 23 | h >> 41) ^ w) * 0x9E3779B97F4A7C15u;
 }
 
 // The hash of a key of |length| bytes from the state after its whole words
-// and the |rest| bytes (fewer than 8) at |tail|.
-inline std::uint64_t finish(std::uint64_t h, const char* tail, std::size_t rest,
-                            std::size_t length) {
-    std::uint64_t w = 0;
-    std::memcpy(&w, tail, rest);
-    h = step(h, w) ^ static_cast<std::uint64_t>(length) * 0xC2B2AE3D27D4EB4Fu;
+// and the word of its last bytes (tail()).
+inline std::uint64_t finish(std::uint64_t h, std::uint64_t last, std::size_t length) {
+    h = step(h, last) ^ static_cast<std::uint64_t>(length) * 0xC2B2AE3D27D4EB4Fu;
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9u;
     return h ^ h >> 32;
@@ -48,7 +65,16 @@ inline std::uint64_t keyHash(std::string_view key) {
     std::uint64_t h = 0;
     std::size_t n = key.size();
     for (; n >= 8; n -= 8, p += 8) h = key_hash::step(h, key_hash::word(p));
-    return key_hash::finish(h, p, n, key.size());
+    return key_hash::finish(h, key_hash::tail(p, n), key.size());
+}
+
+// keyHash(key), for a key that is followed by at least 8 readable bytes.
+inline std::uint64_t paddedKeyHash(std::string_view key) {
+    const char* p = key.data();
+    std::uint64_t h = 0;
+    std::size_t n = key.size();
+    for (; n >= 8; n -= 8, p += 8) h = key_hash::step(h, key_hash::word(p));
+    return key_hash::finish(h, key_hash::paddedTail(p, n), key.size());
 }
 
 // The hashes of the prefixes of one text, longer and longer: hashOf(n) is
@@ -59,7 +85,7 @@ class PrefixHasher {
     std::uint64_t hashOf(std::size_t length) {
         for (; done_ + 8 <= length; done_ += 8)
             h_ = key_hash::step(h_, key_hash::word(text_ + done_));
-        return key_hash::finish(h_, text_ + done_, length - done_, length);
+        return key_hash::finish(h_, key_hash::tail(text_ + done_, length - done_), length);
     }
 
   private:
@@ -67,6 +93,15 @@ class PrefixHasher {
     std::size_t done_ = 0;
     std::uint64_t h_ = 0;
 };
+
+// Asks the memory for the line at |p| ahead of its use.
+inline void prefetch(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
 
 class KeyTable {
   public:
@@ -81,11 +116,7 @@ class KeyTable {
 
     // Asks the memory for the slot where the search for |hash| begins.
     void prefetch(std::uint64_t hash) const {
-#if defined(__GNUC__) || defined(__clang__)
-        __builtin_prefetch(&slots_[static_cast<std::size_t>(hash) & (slots_.size() - 1)]);
-#else
-        (void)hash;
-#endif
+        vt::prefetch(&slots_[static_cast<std::size_t>(hash) & (slots_.size() - 1)]);
     }
 
     // The number of the key with |hash| for which same(number) holds, or
@@ -110,6 +141,13 @@ class KeyTable {
         }
         ++used_;
         return added;
+    }
+
+    // The number in the first slot of the search for |hash| that has the
+    // same 32 bits of it: the likely answer of find(), to be fetched ahead.
+    std::uint32_t likely(std::uint64_t hash) const {
+        auto any = [](std::uint32_t) { return true; };
+        return slots_[probe(static_cast<std::uint32_t>(hash), any)].number;
     }
 
     std::size_t size() const { return used_; }

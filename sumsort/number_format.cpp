@@ -75,6 +75,16 @@ std::uint64_t seventeenDigits(double value, int& scale) {
 
 }  // namespace
 
+std::uint64_t twoDecimalHundredths(double magnitude) {
+    int scale = 0;
+    const std::uint64_t n = seventeenDigits(magnitude, scale);
+    // Hundredths, and the third decimal that rounds them.
+    const std::uint64_t divisor = kPowersOfTenInt[static_cast<std::size_t>(scale - 2)];
+    std::uint64_t hundredths = n / divisor;
+    if (scale > 2 && n / (divisor / 10) % 10 >= 5) ++hundredths;
+    return hundredths;
+}
+
 void appendTwoDecimals(std::string& out, double value) {
     if (std::isnan(value)) {
         out += "nan";
@@ -92,12 +102,7 @@ void appendTwoDecimals(std::string& out, double value) {
         return;
     }
     if (magnitude < 1e15) {
-        int scale = 0;
-        const std::uint64_t n = seventeenDigits(magnitude, scale);
-        // Hundredths, and the third decimal that rounds them.
-        const std::uint64_t divisor = kPowersOfTenInt[static_cast<std::size_t>(scale - 2)];
-        std::uint64_t hundredths = n / divisor;
-        if (scale > 2 && n / (divisor / 10) % 10 >= 5) ++hundredths;
+        const std::uint64_t hundredths = twoDecimalHundredths(magnitude);
         char text[24];
         char* end = std::to_chars(text, text + sizeof text, hundredths / 100).ptr;
         *end++ = '.';

@@ -100,14 +100,28 @@ class UnfinishedReport {
 bool writeReport(TextWriter& report, KeySums& sums, const std::vector<std::uint32_t>& order,
                  Catalogue& catalogue, std::size_t stemCount, bool perFile) {
     std::vector<std::uint32_t> first;
-    std::vector<std::uint32_t> columnOrder;
-    if (perFile) sums.groupColumns(first, columnOrder);
+    std::vector<KeySums::Column> byPlace;
+    if (perFile) sums.takeColumns(order, first, byPlace);
     std::vector<double> columns(stemCount, 0.0);
     std::string line;
-    constexpr std::size_t kAhead = 8;
+    // What the lines a few keys ahead need is fetched from memory in steps,
+    // each step's addresses read from what the step before fetched.
+    constexpr std::size_t kAhead = 4;
+    auto ahead = [&](std::size_t i, std::size_t steps) {
+        return i + kAhead * steps < order.size() ? order[i + kAhead * steps] : KeyTable::kNone;
+    };
     for (std::size_t i = 0; i < order.size(); ++i) {
+        if (const std::uint32_t k = ahead(i, 4); k != KeyTable::kNone) {
+            sums.prefetch(k);
+            catalogue.prefetch(k, 0);
+        }
+        if (const std::uint32_t k = ahead(i, 3); k != KeyTable::kNone) {
+            sums.prefetchText(k);
+            catalogue.prefetch(k, 1);
+        }
+        if (const std::uint32_t k = ahead(i, 2); k != KeyTable::kNone) catalogue.prefetch(k, 2);
+        if (const std::uint32_t k = ahead(i, 1); k != KeyTable::kNone) catalogue.prefetch(k, 3);
         const std::uint32_t k = order[i];
-        if (i + kAhead < order.size()) catalogue.prefetch(order[i + kAhead]);
         const std::string_view key = sums.key(k);
         line.clear();
         line += '(';
@@ -115,10 +129,8 @@ bool writeReport(TextWriter& report, KeySums& sums, const std::vector<std::uint3
         if (std::optional<std::string_view> text = catalogue.lookUp(k, key.size()))
             line.append(*text);
         if (perFile) {
-            for (std::uint32_t c = first[k]; c < first[k + 1]; ++c) {
-                const KeySums::Column& column = sums.column(columnOrder[c]);
-                columns[column.file] = column.value;
-            }
+            for (std::uint32_t c = first[i]; c < first[i + 1]; ++c)
+                columns[byPlace[c].file] = byPlace[c].value;
             for (double& value : columns) {
                 line += " \"";
                 appendTwoDecimals(line, value);

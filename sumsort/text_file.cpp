@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::size_t kWriteBuffer = std::size_t{1} << 16;
 constexpr char kEndOfText = '\x1A';
+// Readable bytes after a buffer's text, for reading a word at a time.
+constexpr std::size_t kPadding = 8;
 
 }  // namespace
 
@@ -25,7 +27,7 @@ std::optional<std::string> readTextFile(std::wstring_view name) {
 
 void TextBuffer::reserve(std::size_t capacity) {
     if (capacity <= capacity_) return;
-    std::unique_ptr<char[]> larger(new char[capacity]);
+    std::unique_ptr<char[]> larger(new char[capacity + kPadding]);
     if (!text_.empty()) std::memcpy(larger.get(), bytes_.get(), text_.size());
     bytes_ = std::move(larger);
     capacity_ = capacity;
@@ -53,6 +55,7 @@ bool TextBuffer::read(std::wstring_view name) {
         if (*got == 0) break;
         used += *got;
     }
+    std::memset(bytes_.get() + used, 0, kPadding);
     const void* end = std::memchr(bytes_.get(), kEndOfText, used);
     text_ = std::string_view(
         bytes_.get(), end != nullptr

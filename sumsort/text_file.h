@@ -53,7 +53,8 @@ class TextBuffer {
     // place of the text before. False when it cannot be opened or a read
     // fails (the text is then empty). May throw std::bad_alloc.
     bool read(std::wstring_view name);
-    // The text last read: its bytes up to the first 0x1A.
+    // The text last read: its bytes up to the first 0x1A. At least 8 bytes
+    // after its end can be read (of no meaning).
     std::string_view text() const { return text_; }
 
   private:
