@@ -72,7 +72,7 @@ void KeySums::appendText(const char* text, std::size_t length) {
     std::memset(texts_.get() + textBytes_, 0, kPadding);
 }
 
-bool KeySums::same(std::uint32_t n, const Pending& p) const {
+inline bool KeySums::same(std::uint32_t n, const Pending& p) const {
     const Key& k = keys_[n];
     if (k.head != p.head || k.length != p.length) return false;
     return p.length <= 8 || sameRest(texts_.get() + k.start, p.text, p.length);
@@ -83,7 +83,6 @@ std::uint32_t KeySums::find(std::string_view key, std::uint64_t hash) const {
 }
 
 std::uint32_t KeySums::number(const Pending& p) {
-    if (p.likely != KeyTable::kNone && same(p.likely, p)) return p.likely;
     // Room first: once the table holds a new key, its text and sums follow
     // without failing.
     const auto next = static_cast<std::uint32_t>(keys_.size());
@@ -107,6 +106,7 @@ std::uint32_t KeySums::number(const Pending& p) {
 }
 
 void KeySums::addFile(std::string_view text, std::uint32_t file) {
+    if (text.size() >= 0xFFFFFFFFu) throw std::length_error("file too large");
     touched_.clear();
     const std::uint32_t mark = file + 1;
     Pending batch[kBatch];
@@ -122,7 +122,8 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
         }
         for (std::size_t i = 0; i < waiting; ++i) {
             const Pending& p = batch[i];
-            const std::uint32_t n = number(p);
+            const std::uint32_t n =
+                p.likely != KeyTable::kNone && same(p.likely, p) ? p.likely : number(p);
             Current& c = current_[n];
             if (c.file != mark) {
                 makeRoomForOne(touched_);
@@ -136,10 +137,9 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
     forEachRecord(text, [&](std::string_view key, double quantity) {
         Pending& p = batch[waiting++];
         p.text = key.data();
-        p.length = static_cast<std::uint32_t>(std::min<std::size_t>(key.size(), 0xFFFFFFFFu));
-        if (p.length != key.size()) throw std::length_error("key too long");
-        p.hash = paddedKeyHash(key);
-        p.head = key_hash::paddedTail(key.data(), std::min<std::size_t>(key.size(), 8));
+        p.length = static_cast<std::uint32_t>(key.size());
+        p.head = key_hash::paddedTail(key.data(), key.size() < 8 ? key.size() : 8);
+        p.hash = key.size() < 8 ? key_hash::finish(0, p.head, key.size()) : paddedKeyHash(key);
         p.quantity = quantity;
         table_.prefetch(p.hash);
         if (waiting == kBatch) addBatch();

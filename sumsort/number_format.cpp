@@ -76,6 +76,13 @@ std::uint64_t seventeenDigits(double value, int& scale) {
 }  // namespace
 
 std::uint64_t twoDecimalHundredths(double magnitude) {
+    // A value that is the double nearest to h / 100 is within far less than
+    // 0.005 of it, so its 17 digits round to h: the common case, told by
+    // one division.
+    if (magnitude < 1e12) {
+        const auto h = static_cast<std::uint64_t>(magnitude * 100.0 + 0.5);
+        if (static_cast<double>(h) / 100.0 == magnitude) return h;
+    }
     int scale = 0;
     const std::uint64_t n = seventeenDigits(magnitude, scale);
     // Hundredths, and the third decimal that rounds them.
