@@ -82,7 +82,7 @@ std::string_view Catalogue::line(std::uint32_t number) const {
 }
 
 void Catalogue::prefetch(std::uint32_t number, int step) const {
-    if (std::size_t{number} + 1 >= first_.size()) return;
+    if (number >= first_.size() - 1) return;
     if (step == 0) {
         vt::prefetch(&first_[number]);
         return;
@@ -106,7 +106,7 @@ std::optional<std::string_view> Catalogue::lookUp(std::string_view key) {
 }
 
 std::optional<std::string_view> Catalogue::lookUp(std::uint32_t number, std::size_t length) {
-    if (std::size_t{number} + 1 >= first_.size() || first_[number] == first_[number + 1]) {
+    if (number >= first_.size() - 1 || first_[number] == first_[number + 1]) {
         resume_ = 0;
         return std::nullopt;
     }

@@ -74,7 +74,7 @@ class Catalogue {
     // last line's line feed (or past the text's end when it has none).
     std::vector<std::uint32_t> lineStart_;
     // The numbers of the lines that name key k: lineNumbers_[first_[k] ..
-    // first_[k + 1] - 1], in ascending order.
+    // first_[k + 1] - 1], in ascending order. Never empty once indexed.
     std::vector<std::uint32_t> first_;
     std::vector<std::uint32_t> lineNumbers_;
     // For lookUp(key): the keys the lines name, as (start, length) in the
