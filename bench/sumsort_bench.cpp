@@ -9,7 +9,7 @@
 // datamash, sqlite3 and an awk-and-sort pipeline computing the same report
 // (grouping, per-file columns, totals, catalogue join), those installed.
 //
-//   vt_sumsort_bench [--sizes 0.0625,0.25,1,4,16] [--no-many-keys] [--peers]
+//   vt_sumsort_bench [--sizes 0.0625,0.25,1,4,16] [--no-many-keys] [--peers] [--cpu N]
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -33,6 +33,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+int gCpu = 0;  // the one core everything runs on
 using Clock = std::chrono::steady_clock;
 
 struct Measured {
@@ -91,7 +92,8 @@ Measured measure(const fs::path& dir, const std::vector<std::wstring>& stems, in
 double scriptSeconds(const fs::path& dir, const std::string& name, const std::string& body) {
     const fs::path file = dir / (name + ".sh");
     std::ofstream(file) << "set -e; cd '" << dir.string() << "'\nexport LC_ALL=C\n" << body;
-    const std::string command = "taskset -c 0 bash '" + file.string() + "' >/dev/null 2>&1";
+    const std::string command =
+        "taskset -c " + std::to_string(gCpu) + " bash '" + file.string() + "' >/dev/null 2>&1";
     const auto start = Clock::now();
     const int status = std::system(command.c_str());
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -155,7 +157,7 @@ std::vector<Peer> peers(int files) {
 
 // The parsing floor on the quantity files: the best of three, in seconds.
 double floorSeconds(const char* self, const fs::path& dir, int files) {
-    std::string command = "taskset -c 0 '" +
+    std::string command = "taskset -c " + std::to_string(gCpu) + " '" +
                           (fs::path(self).parent_path() / "vt_parse_floor").string() + "' --runs 3";
     for (int k = 0; k < files; ++k)
         command += " '" + (dir / ("F" + std::to_string(k) + ".e01")).string() + "'";
@@ -186,10 +188,13 @@ int main(int argc, char** argv) {
             sizes = parseSizes(argv[++i]);
         } else if (arg == "--no-many-keys") {
             manyKeys = false;
+        } else if (arg == "--cpu" && i + 1 < argc) {
+            gCpu = std::atoi(argv[++i]);
         } else if (arg == "--peers") {
             withPeers = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--sizes a,b,..] [--no-many-keys] [--peers]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--sizes a,b,..] [--no-many-keys] [--peers] [--cpu N]\n",
                          argv[0]);
             return 2;
         }
@@ -197,7 +202,7 @@ int main(int argc, char** argv) {
 #if defined(__linux__)
     cpu_set_t one;
     CPU_ZERO(&one);
-    CPU_SET(0, &one);
+    CPU_SET(gCpu, &one);
     sched_setaffinity(0, sizeof one, &one);  // one core, like the floor and the peers
 #endif
 

@@ -1,5 +1,4 @@
-// The summation as the Lisp function runs it: alerts shown by the host.
-#include <string>
+#include "sumsort/host_summation.h"
 
 #include "host/sds.h"
 #include "sumsort/summation.h"

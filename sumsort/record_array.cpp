@@ -1,11 +1,12 @@
 // Reading a record file's text into records grouped by key, and putting the
 // keys in key order.
+#include "sumsort/record_array.h"
+
 #include <algorithm>
 #include <stdexcept>
 
 #include "sumsort/grouping.h"
 #include "sumsort/key_table.h"
-#include "sumsort/records.h"
 #include "sumsort/text_file.h"
 
 namespace vt {

@@ -55,11 +55,6 @@ using SummationAlert = void (*)(std::wstring_view name);
 int runSummation(const std::vector<std::wstring>& stems, std::wstring_view reportName, int typ,
                  std::wstring_view prefix, std::wstring_view pr, SummationAlert alert);
 
-// The same, showing each alert through the host (sds_alert); defined with
-// the Lisp function (vt_sumsort), not with the summation itself.
-int runSummation(const std::vector<std::wstring>& stems, std::wstring_view reportName, int typ,
-                 std::wstring_view prefix, std::wstring_view pr);
-
 // The name of a stem's quantity file, and of the catalogue.
 std::wstring quantityFileName(std::wstring_view prefix, std::wstring_view stem,
                               std::wstring_view pr);
@@ -69,3 +64,6 @@ std::wstring catalogueFileName(std::wstring_view prefix, std::wstring_view pr);
 inline constexpr std::wstring_view kUnfinishedSuffix = L".unfinished";
 
 }  // namespace vt
+
+// The same with the host's alerts, for the Lisp function.
+#include "sumsort/host_summation.h"  // IWYU pragma: export
