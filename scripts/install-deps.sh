@@ -3,6 +3,8 @@
 # core. Safe to run again: packages already present are left alone.
 #   scripts/install-deps.sh            the Linux build and its tests
 #   scripts/install-deps.sh --windows  also the 32-bit Windows toolchain and Wine
+#   scripts/install-deps.sh --bench    also the peers the benchmark times with
+#                                      --peers (never needed by the build or CI)
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev binutils)
@@ -10,7 +12,8 @@ windows=0
 for arg in "$@"; do
   case "$arg" in
     --windows) windows=1 ;;
-    *) echo "usage: $0 [--windows]" >&2; exit 2 ;;
+    --bench) packages+=(datamash sqlite3) ;;
+    *) echo "usage: $0 [--windows] [--bench]" >&2; exit 2 ;;
   esac
 done
 if [ "$windows" = 1 ]; then

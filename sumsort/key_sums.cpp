@@ -90,16 +90,14 @@ std::uint32_t KeySums::number(const Pending& p) {
         throw std::length_error("too many keys");
     makeRoomForOne(keys_);
     makeRoomForOne(totals_);
-    makeRoomForOne(current_);
     reserveText(p.length);
     const std::uint32_t number =
         table_.findOrAdd(p.hash, next, [&](std::uint32_t n) { return same(n, p); });
     if (number == next) {
         const auto start = static_cast<std::uint32_t>(textBytes_);
         appendText(p.text, p.length);
-        keys_.push_back({p.head, start, p.length});
+        keys_.push_back({p.head, start, p.length, 0.0, 0});
         totals_.push_back(0.0);
-        current_.emplace_back();
         longest_ = std::max<std::size_t>(longest_, p.length);
     }
     return number;
@@ -117,20 +115,20 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
             p.likely = table_.likely(p.hash);
             if (p.likely != KeyTable::kNone) {
                 vt::prefetch(&keys_[p.likely]);
-                vt::prefetch(&current_[p.likely]);
             }
         }
         for (std::size_t i = 0; i < waiting; ++i) {
             const Pending& p = batch[i];
             const std::uint32_t n =
                 p.likely != KeyTable::kNone && same(p.likely, p) ? p.likely : number(p);
-            Current& c = current_[n];
-            if (c.file != mark) {
+            Key& key = keys_[n];
+            if (key.file != mark) {
                 makeRoomForOne(touched_);
                 touched_.push_back(n);
-                c = {0.0, mark};
+                key.sum = 0.0;
+                key.file = mark;
             }
-            c.sum += p.quantity;
+            key.sum += p.quantity;
         }
         waiting = 0;
     };
@@ -155,7 +153,7 @@ void KeySums::endFile(std::uint32_t file) {
     }
     std::string text;
     for (const std::uint32_t n : touched_) {
-        const double value = readBack(current_[n].sum, text);
+        const double value = readBack(keys_[n].sum, text);
         totals_[n] += value;
         if (perFile_) {
             columnKeys_.push_back(n);
@@ -167,7 +165,6 @@ void KeySums::endFile(std::uint32_t file) {
 
 void KeySums::finishAdding() {
     table_ = KeyTable();
-    std::vector<Current>().swap(current_);
     std::vector<std::uint32_t>().swap(touched_);
 }
 

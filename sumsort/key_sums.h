@@ -65,17 +65,15 @@ class KeySums {
 
   private:
     // A key: its first 8 bytes (zeros after a shorter key), where its text
-    // starts in texts_, its length.
+    // starts in texts_, its length; and its sum in the file being added,
+    // valid when |file| is that file's number plus one. Together, so that a
+    // record of the file costs one fetch of them.
     struct Key {
         std::uint64_t head;
         std::uint32_t start;
         std::uint32_t length;
-    };
-    // A key's sum in the file being added, valid when |file| is that file's
-    // number plus one.
-    struct Current {
-        double sum = 0.0;
-        std::uint32_t file = 0;
+        double sum;
+        std::uint32_t file;
     };
     struct Pending {
         const char* text;
@@ -100,7 +98,6 @@ class KeySums {
     std::size_t textCapacity_ = 0;
     std::vector<double> totals_;
     std::size_t longest_ = 0;
-    std::vector<Current> current_;
     std::vector<std::uint32_t> touched_;  // the keys of the file being added, in first appearance
     // Per-file sums: key, file and value, in file order.
     std::vector<std::uint32_t> columnKeys_;
