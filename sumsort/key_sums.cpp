@@ -18,7 +18,7 @@ namespace {
 // The records of a file go to the table in small batches: the slots of a
 // batch are fetched from memory together, then the keys and sums they
 // lead to, and only then is anything compared or added.
-constexpr std::size_t kBatch = 16;
+constexpr std::size_t kBatch = 64;
 constexpr std::size_t kPadding = 8;
 
 template <typename T>
