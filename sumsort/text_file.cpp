@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace vt {
@@ -40,7 +41,11 @@ bool TextBuffer::read(std::wstring_view name) {
     // Room for the size the file states and a byte more, so that its end is
     // seen without growing; a size that is not the file's costs only time.
     constexpr std::uint64_t kMostAtOnce = std::uint64_t{1} << 28;
-    reserve(static_cast<std::size_t>(std::min(file->size().value_or(0), kMostAtOnce)) + 1);
+    try {
+        reserve(static_cast<std::size_t>(std::min(file->size().value_or(0), kMostAtOnce)) + 1);
+    } catch (const std::bad_alloc&) {
+        // Only a hint: the file is read in growing steps instead.
+    }
     std::size_t used = 0;
     for (;;) {
         if (used == capacity_) {
