@@ -20,7 +20,7 @@ namespace vt {
 
 class KeySums {
   public:
-    // |perFile|: keep each file's sum per key, for groupColumns().
+    // |perFile|: keep each file's sum per key, for takeColumns().
     explicit KeySums(bool perFile);
 
     // Sums the records of |text| (the bytes of a quantity file up to its
