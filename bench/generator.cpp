@@ -32,11 +32,12 @@ std::uint64_t writeFile(const std::filesystem::path& path, const std::string& te
 
 }  // namespace
 
-Input generateInput(const std::filesystem::path& dir, double scale, std::uint64_t seed) {
+Input generateInput(const std::filesystem::path& dir, double scale, std::uint64_t seed,
+                    std::size_t keys) {
     Input input;
     input.linesPerFile = static_cast<std::size_t>(250000 * scale);
-    input.keys = static_cast<std::size_t>(50000 * scale);
-    input.catalogueLines = static_cast<std::size_t>(100000 * scale);
+    input.keys = keys != 0 ? keys : static_cast<std::size_t>(50000 * scale);
+    input.catalogueLines = keys != 0 ? keys * 7 / 10 : static_cast<std::size_t>(100000 * scale);
     std::mt19937_64 random(seed);
 
     std::uniform_int_distribution<std::size_t> anyKey(0, input.keys - 1);
@@ -59,17 +60,17 @@ Input generateInput(const std::filesystem::path& dir, double scale, std::uint64_
     }
 
     // 70% of the keys, then products that no quantity file names.
-    std::vector<std::string> keys;
+    std::vector<std::string> named;
     for (std::size_t i = 0; i < input.keys; ++i) {
-        if (i % 10 >= 3) keys.push_back(keyOf(i));
+        if (i % 10 >= 3) named.push_back(keyOf(i));
     }
-    for (std::size_t i = 0; keys.size() < input.catalogueLines; ++i) {
-        keys.push_back("X" + std::to_string(i));
+    for (std::size_t i = 0; named.size() < input.catalogueLines; ++i) {
+        named.push_back("X" + std::to_string(i));
     }
-    std::shuffle(keys.begin(), keys.end(), random);
+    std::shuffle(named.begin(), named.end(), random);
     std::string catalogue;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        catalogue += "(\"" + keys[i] + "\" \"ks\" \"V\xFDrobek \xE8. " + std::to_string(i) +
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        catalogue += "(\"" + named[i] + "\" \"ks\" \"V\xFDrobek \xE8. " + std::to_string(i) +
                      " \x9E"
                      "elezn\xFD\")\r\n";
     }

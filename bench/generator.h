@@ -19,7 +19,10 @@ struct Input {
 };
 
 // At |scale| 1: 8 files of 250,000 lines over 50,000 keys and a catalogue
-// of 100,000 lines. The same seed gives the same files.
-Input generateInput(const std::filesystem::path& dir, double scale, std::uint64_t seed);
+// of 100,000 lines. With |keys| not 0, the files range over that many keys
+// instead, and the catalogue holds 70% of them. The same seed gives the same
+// files.
+Input generateInput(const std::filesystem::path& dir, double scale, std::uint64_t seed,
+                    std::size_t keys = 0);
 
 }  // namespace vt::bench

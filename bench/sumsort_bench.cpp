@@ -1,11 +1,15 @@
-// The summation's benchmark: generated inputs at 1/16, 1/4, 1 and 4 times
-// the large case (8 quantity files of 250,000 lines over 50,000 keys, a
-// catalogue of 100,000 lines), each summed in a child process of its own.
-// Prints per size the bytes read, the time, the throughput, the peak heap
-// and the growth of the resident set; then the large case once more as a
-// shell pipeline of sort and awk computing the same sums, on one core.
+// The summation's benchmark, on one core: generated inputs at 1/16, 1/4, 1,
+// 4 and 16 times the large case (8 quantity files of 250,000 lines over
+// 50,000 keys, a catalogue of 100,000 lines lacking 30% of the keys), and
+// the many-keys case (the same lines over 2,000,000 keys, a catalogue of
+// 1,400,000 lines), each summed in a child process of its own. Prints per
+// case the time, the time per line, the parsing floor (vt_parse_floor on
+// the same quantity files) and the summation's multiple of it, and the peak
+// heap against the input. With --peers, the large case also as GNU
+// datamash, sqlite3 and an awk-and-sort pipeline computing the same report
+// (grouping, per-file columns, totals, catalogue join), those installed.
 //
-//   vt_sumsort_bench [--sizes 0.0625,0.25,1,4] [--no-pipeline]
+//   vt_sumsort_bench [--sizes 0.0625,0.25,1,4,16] [--no-many-keys] [--peers] [--cpu N]
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -29,6 +33,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+int gCpu = 0;  // the one core everything runs on
 using Clock = std::chrono::steady_clock;
 
 struct Measured {
@@ -60,7 +65,7 @@ Measured measure(const fs::path& dir, const std::vector<std::wstring>& stems, in
             vt::bench::resetHeapPeak();
             const std::size_t heapBefore = vt::bench::heapInUse();
             const auto start = Clock::now();
-            m.result = vt::runSummation(stems, prefix + L"01.tmp", 1, prefix, L"01");
+            m.result = vt::runSummation(stems, prefix + L"01.tmp", 1, prefix, L"01", nullptr);
             const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
             if (run == 0) {
                 m.seconds = seconds;
@@ -83,32 +88,85 @@ Measured measure(const fs::path& dir, const std::vector<std::wstring>& stems, in
     return m;
 }
 
-// The same sums with sort and awk: each file sorted by key and summed per
-// key, then all per-file sums sorted and turned into one line per key with
-// the per-file columns and the total. One core, no parallel sort.
-double pipelineSeconds(const fs::path& dir, int files) {
-    std::ostringstream script;
-    script
-        << "set -e; cd '" << dir.string() << "'; rm -f pipe.inter\n"
-        << "for k in $(seq 0 " << files - 1 << "); do\n"
-        << "  tr -d '\\r' < F$k.e01 | LC_ALL=C sort -s -k1,1 --parallel=1 -S 1G |\n"
-        << "  awk -v k=$k '$1 != p { if (n) printf \"%s %.2f %d\\n\", p, s, k; p = $1; s = 0; "
-           "n = 1 } { s += $2 } END { if (n) printf \"%s %.2f %d\\n\", p, s, k }' >> pipe.inter\n"
-        << "done\n"
-        << "LC_ALL=C sort -s -k1,1 --parallel=1 -S 1G pipe.inter |\n"
-        << "awk -v n=" << files
-        << " 'function flush() { l = \"(\\\"\" p \"\\\"\"; for (j = 0; j < n; j++) "
-           "l = l sprintf(\" \\\"%.2f\\\"\", c[j] + 0); printf \"%s \\\"%.2f\\\")\\r\\n\", l, t; "
-           "split(\"\", c); t = 0 } "
-           "$1 != p { if (NR > 1) flush(); p = $1 } { c[$3] = $2; t += $2 } "
-           "END { if (NR) flush() }' > pipe.tmp\n";
-    const fs::path scriptFile = dir / "pipe.sh";
-    std::ofstream(scriptFile) << script.str();
-    const std::string command = "taskset -c 0 bash '" + scriptFile.string() + "'";
+// Runs a shell script on one core; its time in seconds, or -1.
+double scriptSeconds(const fs::path& dir, const std::string& name, const std::string& body) {
+    const fs::path file = dir / (name + ".sh");
+    std::ofstream(file) << "set -e; cd '" << dir.string() << "'\nexport LC_ALL=C\n" << body;
+    const std::string command =
+        "taskset -c " + std::to_string(gCpu) + " bash '" + file.string() + "' >/dev/null 2>&1";
     const auto start = Clock::now();
     const int status = std::system(command.c_str());
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return status == 0 ? seconds : -1;
+}
+
+bool installed(const char* tool) {
+    return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The peers' common start: every quantity line as key, file and quantity
+// separated by tabs (all.tsv), the catalogue as key and text (cat.tsv).
+std::string tabbedInput(int files) {
+    std::ostringstream s;
+    s << "rm -f all.tsv\nfor k in $(seq 0 " << files - 1 << "); do\n"
+      << "  sed 's/\\r$//; /^$/d; s/ /\\t'$k'\\t/' F$k.e01 >> all.tsv\ndone\n"
+      << "sed 's/\\r$//; s/^(\"\\([^\"]*\\)\"\\(.*\\))$/\\1\\t\\2/' vyrobky.f01 | sort -t "
+         "\"$(printf "
+         "'\\t')\" -k1,1 > cat.tsv\n";
+    return s.str();
+}
+
+struct Peer {
+    const char* name;
+    const char* tool;
+    std::string script;
+};
+
+std::vector<Peer> peers(int files) {
+    std::ostringstream columns;
+    for (int k = 0; k < files; ++k)
+        columns << (k ? ", " : "") << "printf('%.2f', sum(case when f = " << k
+                << " then v else 0 end))";
+    const std::string tab = "\"$(printf '\\t')\"";
+    return {
+        {"datamash crosstab and groupby, join", "datamash",
+         tabbedInput(files) +
+             "datamash -s crosstab 1,2 sum 3 < all.tsv | tail -n +2 > cross.tsv\n"
+             "datamash -s groupby 1 sum 3 < all.tsv > total.tsv\n"
+             "join -t " +
+             tab + " cross.tsv total.tsv | join -t " + tab + " -a 1 - cat.tsv > datamash.out\n"},
+        {"sqlite3 import, GROUP BY, JOIN", "sqlite3",
+         tabbedInput(files) +
+             "sqlite3 <<'SQL' > sqlite.out\n.mode tabs\n"
+             "create table q(k text, f integer, v real);\ncreate table c(k text, t text);\n"
+             ".import all.tsv q\n.import cat.tsv c\n"
+             "select s.k, " +
+             columns.str() +
+             ", printf('%.2f', sum(v)), c.t from q s "
+             "left join c on c.k = s.k group by s.k order by s.k;\nSQL\n"},
+        {"awk and sort", "awk",
+         tabbedInput(files) + "awk -F '\\t' -v n=" + std::to_string(files) +
+             " 'FILENAME == \"cat.tsv\" { c[$1] = $2; next } "
+             "{ s[$1 SUBSEP $2] += $3; t[$1] += $3 } "
+             "END { for (k in t) { l = k \"\\t\" c[k]; for (j = 0; j < n; j++) "
+             "l = l sprintf(\"\\t%.2f\", s[k SUBSEP j]); printf \"%s\\t%.2f\\n\", l, t[k] } }' "
+             "cat.tsv all.tsv | sort -t " +
+             tab + " -k1,1 > awk.out\n"},
+    };
+}
+
+// The parsing floor on the quantity files: the best of three, in seconds.
+double floorSeconds(const char* self, const fs::path& dir, int files) {
+    std::string command = "taskset -c " + std::to_string(gCpu) + " '" +
+                          (fs::path(self).parent_path() / "vt_parse_floor").string() + "' --runs 3";
+    for (int k = 0; k < files; ++k)
+        command += " '" + (dir / ("F" + std::to_string(k) + ".e01")).string() + "'";
+    FILE* out = popen(command.c_str(), "r");
+    if (out == nullptr) return -1;
+    double seconds = -1;
+    if (std::fscanf(out, "%lf", &seconds) != 1) seconds = -1;
+    pclose(out);
+    return seconds;
 }
 
 std::vector<double> parseSizes(const std::string& list) {
@@ -121,60 +179,93 @@ std::vector<double> parseSizes(const std::string& list) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<double> sizes{1.0 / 16, 1.0 / 4, 1.0, 4.0};
-    bool pipeline = true;
+    std::vector<double> sizes{1.0 / 16, 1.0 / 4, 1.0, 4.0, 16.0};
+    bool manyKeys = true;
+    bool withPeers = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--sizes" && i + 1 < argc) {
             sizes = parseSizes(argv[++i]);
-        } else if (arg == "--no-pipeline") {
-            pipeline = false;
+        } else if (arg == "--no-many-keys") {
+            manyKeys = false;
+        } else if (arg == "--cpu" && i + 1 < argc) {
+            gCpu = std::atoi(argv[++i]);
+        } else if (arg == "--peers") {
+            withPeers = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--sizes a,b,..] [--no-pipeline]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--sizes a,b,..] [--no-many-keys] [--peers] [--cpu N]\n",
+                         argv[0]);
             return 2;
         }
     }
 #if defined(__linux__)
     cpu_set_t one;
     CPU_ZERO(&one);
-    CPU_SET(0, &one);
-    sched_setaffinity(0, sizeof one, &one);  // one core, like the pipeline
+    CPU_SET(gCpu, &one);
+    sched_setaffinity(0, sizeof one, &one);  // one core, like the floor and the peers
 #endif
 
     const fs::path root =
         fs::temp_directory_path() / ("vt-sumsort-bench-" + std::to_string(getpid()));
-    std::printf("%-7s %10s %8s %6s %11s %9s %9s %8s %8s %7s %s\n", "size", "lines", "keys", "files",
-                "bytes read", "time ms", "MB/s", "heap MB", "x input", "rss MB", "ns/(n log2 n)");
-    double largeSeconds = -1;
+    std::printf("%-9s %10s %8s %11s %9s %8s %9s %8s %8s %8s\n", "case", "lines", "keys",
+                "bytes read", "time ms", "ns/line", "floor ms", "x floor", "heap MB", "x input");
+    double largePerLine = -1, largeSeconds = -1, largestPerLine = -1, largestScale = 0;
     fs::path largeDir;
-    for (double scale : sizes) {
-        const fs::path dir = root / std::to_string(scale);
+    std::vector<std::pair<double, std::size_t>> cases;
+    for (double scale : sizes) cases.emplace_back(scale, 0);
+    if (manyKeys) cases.emplace_back(1.0, 2000000);
+    for (const auto& [scale, keys] : cases) {
+        const fs::path dir = root / (std::to_string(scale) + "-" + std::to_string(keys));
         fs::create_directories(dir);
-        const vt::bench::Input input = vt::bench::generateInput(dir, scale, 42);
+        const vt::bench::Input input = vt::bench::generateInput(dir, scale, 42, keys);
         const Measured m = measure(dir, input.stems, 3);
+        const double floor = floorSeconds(argv[0], dir, static_cast<int>(input.stems.size()));
         const double n = static_cast<double>(input.linesPerFile * input.stems.size());
-        const double mb = static_cast<double>(input.bytes) / 1e6;
-        std::printf("%-7g %10.0f %8zu %6zu %11llu %9.1f %9.1f %8.1f %8.2f %7.1f %.2f%s\n", scale, n,
-                    input.keys, input.stems.size(), static_cast<unsigned long long>(input.bytes),
-                    m.seconds * 1e3, mb / m.seconds, m.peakHeap / 1e6,
-                    m.peakHeap / static_cast<double>(input.bytes), m.rssGrowth / 1e6,
-                    m.seconds * 1e9 / (n * std::log2(n)),
-                    m.result == 0 && static_cast<std::size_t>(m.reportLines) >= input.keys * 9 / 10
+        const double perLine = m.seconds * 1e9 / n;
+        const std::string name =
+            keys != 0 ? std::string("many keys") : (std::ostringstream() << scale).str();
+        std::printf("%-9s %10.0f %8zu %11llu %9.1f %8.1f %9.1f %8.2f %8.1f %8.2f%s\n", name.c_str(),
+                    n, input.keys, static_cast<unsigned long long>(input.bytes), m.seconds * 1e3,
+                    perLine, floor * 1e3, m.seconds / floor, m.peakHeap / 1e6,
+                    m.peakHeap / static_cast<double>(input.bytes),
+                    m.result == 0 && static_cast<std::size_t>(m.reportLines) >= input.keys * 6 / 10
                         ? ""
                         : "  (summation failed)");
-        if (scale == 1.0) {
+        if (keys == 0 && scale == 1.0) {
             largeSeconds = m.seconds;
+            largePerLine = perLine;
             largeDir = dir;
         } else {
+            if (keys == 0 && scale > largestScale) {
+                largestScale = scale;
+                largestPerLine = perLine;
+            }
             fs::remove_all(dir);
         }
     }
-    if (pipeline && largeSeconds > 0) {
-        const double seconds = pipelineSeconds(largeDir, 8);
-        std::printf(
-            "\nlarge case as a pipeline of sort and awk (one core): %.1f ms; "
-            "the summation takes %.1f%% of that (%.0fx faster)\n",
-            seconds * 1e3, 100 * largeSeconds / seconds, seconds / largeSeconds);
+    if (largePerLine > 0 && largestScale > 1)
+        std::printf("\ngrowth: %.1f ns per line at %g times the large case, %.1f at 1: %.2f\n",
+                    largestPerLine, largestScale, largePerLine, largestPerLine / largePerLine);
+    if (withPeers && largeSeconds > 0) {
+        std::printf("\nthe large case by its peers (one core):\n");
+        double fastest = -1;
+        for (const Peer& peer : peers(8)) {
+            if (!installed(peer.tool)) {
+                std::printf("  %-38s not installed\n", peer.name);
+                continue;
+            }
+            const double seconds = scriptSeconds(largeDir, peer.tool, peer.script);
+            if (seconds < 0) {
+                std::printf("  %-38s failed\n", peer.name);
+                continue;
+            }
+            std::printf("  %-38s %9.1f ms  summation %.3f of it\n", peer.name, seconds * 1e3,
+                        largeSeconds / seconds);
+            if (fastest < 0 || seconds < fastest) fastest = seconds;
+        }
+        if (fastest > 0)
+            std::printf("  the summation takes %.3f of the fastest\n", largeSeconds / fastest);
     }
     fs::remove_all(root);
     return 0;

@@ -1,4 +1,6 @@
 // Binary file access by wide name: the one way the library reaches files.
+// Only regular files are opened: a folder, a FIFO, a device or a socket is
+// refused at once, as a missing file is, and never waited on.
 //
 // Names are in the form the host and the Lisp side use (C:\data\01.tmp); each
 // implementation maps them to its own file system (on POSIX through
@@ -68,13 +70,31 @@ class FileSystem {
     virtual std::unique_ptr<ReadableFile> openForReading(std::wstring_view name) = 0;
 
     // Creates the file, or empties it when it exists, and opens it for
-    // writing. Null when that cannot be done.
+    // writing. Null when that cannot be done. A name that is a symbolic link
+    // gets a new file of its own in place of the link; the link's target is
+    // never written.
     virtual std::unique_ptr<WritableFile> createForWriting(std::wstring_view name) = 0;
+
+    // Creates a file that does not exist yet and opens it for writing. Null
+    // when that cannot be done, also when the name is taken already.
+    virtual std::unique_ptr<WritableFile> createNew(std::wstring_view name) = 0;
+
+    // Puts the closed file |from| in the place of |to| in one step, replacing
+    // what stood there (a symbolic link itself, never its target); on
+    // Windows also through to the disk before answering. Both in one
+    // folder. False when that cannot be done; nothing then changed.
+    virtual bool replace(std::wstring_view from, std::wstring_view to) = 0;
+
+    // Removes the file. False when that cannot be done.
+    virtual bool remove(std::wstring_view name) = 0;
 
     // Opens the file for writing at its end, creating it when it does not
     // exist. Null when that cannot be done.
     virtual std::unique_ptr<WritableFile> openForAppending(std::wstring_view name) = 0;
 };
+
+// The number of this process, which no other process running has.
+std::uint32_t processId();
 
 // The file system in use. At start it is the platform's own.
 FileSystem& fileSystem();

@@ -5,6 +5,8 @@
 #   scripts/install-deps.sh --windows  also the 32-bit Windows toolchain and Wine,
 #                                      and clang's linker and tools for the
 #                                      stand-ins of the real host (lld, llvm)
+#   scripts/install-deps.sh --bench    also the peers the benchmark times with
+#                                      --peers (never needed by the build or CI)
 set -euo pipefail
 
 # clang and its runtime build the fuzz targets; binutils' nm reads the
@@ -14,7 +16,8 @@ windows=0
 for arg in "$@"; do
   case "$arg" in
     --windows) windows=1 ;;
-    *) echo "usage: $0 [--windows]" >&2; exit 2 ;;
+    --bench) packages+=(datamash sqlite3) ;;
+    *) echo "usage: $0 [--windows] [--bench]" >&2; exit 2 ;;
   esac
 done
 if [ "$windows" = 1 ]; then

@@ -1,10 +1,11 @@
 #include "sumsort/catalogue.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
-#include "sumsort/text_file.h"
+#include "sumsort/grouping.h"
 
 namespace vt {
 
@@ -17,75 +18,105 @@ std::string_view catalogueText(std::string_view line, std::size_t keyLength) {
     return line.substr(start, close - start);
 }
 
-Catalogue::Catalogue(std::string text, std::size_t longestKey) : text_(std::move(text)) {
-    std::size_t lineCount = 0;
-    forEachTextLine(text_, [&](std::string_view) { ++lineCount; });
-    if (lineCount >= KeyTable<Lines>::kNone) throw std::length_error("too many lines");
-    lines_.reserve(lineCount);
-
-    // The keys that the lines name, in line order. Every double quote from
-    // the third character up to the first space closes one; keys longer
-    // than any looked up are left out (a line of many quotes would
-    // otherwise name as many keys, each hashed whole).
-    struct Named {
-        PackedKey packed;
-        std::string_view key;
-        std::uint32_t line;
-    };
-    std::vector<Named> named;
-    named.reserve(lineCount);
-    forEachTextLine(text_, [&](std::string_view line) {
-        const auto number = static_cast<std::uint32_t>(lines_.size());
-        lines_.push_back(line);
-        for (std::size_t q = 2; q < line.size() && q - 2 <= longestKey && line[q] != ' '; ++q) {
-            if (line[q] != '"') continue;
-            const std::string_view key = line.substr(2, q - 2);
-            named.push_back({packKey(key), key, number});
+Catalogue::Catalogue(std::string text, std::size_t longestKey)
+    : owned_(std::move(text)), text_(owned_) {
+    index(longestKey, [this](std::string_view key, std::uint64_t hash) {
+        const auto next = static_cast<std::uint32_t>(named_.size());
+        const std::uint32_t number = table_.findOrAdd(hash, next, [&](std::uint32_t n) {
+            return text_.substr(named_[n].first, named_[n].second) == key;
+        });
+        if (number == next) {
+            named_.emplace_back(static_cast<std::uint32_t>(key.data() - text_.data()),
+                                static_cast<std::uint32_t>(key.size()));
         }
+        return number;
     });
+}
 
-    // Count each key's lines, then place their numbers in line order. The
-    // slots of a few keys ahead are fetched while one is placed.
-    constexpr std::size_t kAhead = 8;
-    index_ = KeyTable<Lines>(named.size());
-    std::vector<std::uint32_t> keyOf(named.size());
-    for (std::size_t i = 0; i < named.size(); ++i) {
-        if (i + kAhead < named.size()) index_.prefetch(named[i + kAhead].packed);
-        auto& slot = index_.find(named[i].key, named[i].packed, keys_);
-        if (slot.key == keys_.size()) keys_.push_back(named[i].key);
-        ++slot.value.count;
-        keyOf[i] = slot.key;
+Catalogue::Catalogue(std::string_view text, std::size_t longestKey, std::size_t keyCount,
+                     const Resolve& resolve)
+    : text_(text) {
+    index(longestKey, resolve);
+    first_.resize(std::max(first_.size(), keyCount + 1), first_.empty() ? 0 : first_.back());
+}
+
+void Catalogue::index(std::size_t longestKey, const Resolve& resolve) {
+    if (text_.size() >= 0xFFFFFFFFu) throw std::length_error("catalogue too large");
+    // The keys that the lines name, as (key number, line number), in line
+    // order. Every double quote from the third character up to the first
+    // space closes one.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> named;
+    const char* const text = text_.data();
+    const std::size_t size = text_.size();
+    std::size_t at = 0;
+    while (at < size) {
+        const auto number = static_cast<std::uint32_t>(lineStart_.size());
+        lineStart_.push_back(static_cast<std::uint32_t>(at));
+        const void* lf = std::memchr(text + at, '\n', size - at);
+        const std::size_t end =
+            lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - text) : size;
+        PrefixHasher hasher(text + at + 2);
+        for (std::size_t q = at + 2; q < end && q - at - 2 <= longestKey && text[q] != ' '; ++q) {
+            if (text[q] != '"') continue;
+            const std::size_t length = q - at - 2;
+            const std::uint32_t key =
+                resolve(std::string_view(text + at + 2, length), hasher.hashOf(length));
+            if (key != KeyTable::kNone) named.emplace_back(key, number);
+        }
+        at = end + 1;
     }
-    std::vector<Lines*> byNumber(keys_.size());
-    std::uint32_t first = 0;
-    index_.forEachKey([&](auto& slot) {
-        slot.value.first = first;
-        first += slot.value.count;
-        slot.value.count = 0;
-        byNumber[slot.key] = &slot.value;
-    });
-    lineNumbers_.resize(named.size());
-    for (std::size_t i = 0; i < named.size(); ++i) {
-        Lines& lines = *byNumber[keyOf[i]];
-        lineNumbers_[lines.first + lines.count++] = named[i].line;
+    lineStart_.push_back(static_cast<std::uint32_t>(at));
+
+    std::size_t keys = 0;
+    for (const auto& [key, line] : named) keys = std::max<std::size_t>(keys, std::size_t{key} + 1);
+    groupByKey(
+        named.size(), keys, [&](std::size_t i) { return named[i].first; },
+        [&](std::size_t i) { return named[i].second; }, first_, lineNumbers_);
+}
+
+std::string_view Catalogue::line(std::uint32_t number) const {
+    const std::size_t start = lineStart_[number];
+    std::size_t end = lineStart_[number + 1] - 1;
+    if (end < text_.size() && end > start && text_[end - 1] == '\r') --end;
+    return text_.substr(start, end - start);
+}
+
+void Catalogue::prefetch(std::uint32_t number, int step) const {
+    if (number >= first_.size() - 1) return;
+    if (step == 0) {
+        vt::prefetch(&first_[number]);
+        return;
+    }
+    if (first_[number] == first_[number + 1]) return;
+    const std::uint32_t line = lineNumbers_[first_[number]];
+    if (step == 1) {
+        vt::prefetch(&lineNumbers_[first_[number]]);
+    } else if (step == 2) {
+        vt::prefetch(&lineStart_[line]);
+    } else {
+        vt::prefetch(text_.data() + lineStart_[line]);
     }
 }
 
-void Catalogue::prefetch(std::string_view key) const { index_.prefetch(packKey(key)); }
-
 std::optional<std::string_view> Catalogue::lookUp(std::string_view key) {
-    const auto* slot = index_.findExisting(key, packKey(key), keys_);
-    if (slot == nullptr) {
+    const std::uint32_t number = table_.find(keyHash(key), [&](std::uint32_t n) {
+        return text_.substr(named_[n].first, named_[n].second) == key;
+    });
+    return lookUp(number, key.size());
+}
+
+std::optional<std::string_view> Catalogue::lookUp(std::uint32_t number, std::size_t length) {
+    if (number >= first_.size() - 1 || first_[number] == first_[number + 1]) {
         resume_ = 0;
         return std::nullopt;
     }
     // The key's first line at or after the resume line; else wrap round.
-    const auto first = lineNumbers_.begin() + slot->value.first;
-    const auto last = first + slot->value.count;
+    const auto first = lineNumbers_.begin() + first_[number];
+    const auto last = lineNumbers_.begin() + first_[number + 1];
     auto found = std::lower_bound(first, last, resume_);
     if (found == last) found = first;
     resume_ = std::size_t{*found} + 1;
-    return catalogueText(lines_[*found], key.size());
+    return catalogueText(line(*found), length);
 }
 
 }  // namespace vt

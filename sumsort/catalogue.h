@@ -13,10 +13,15 @@
 // found, or at the first line after a search that found nothing, goes to the
 // end and wraps round to the lines before; the first line in that order that
 // names the key is the one found.
+//
+// Indexing reads each line once, up to its first space or as far as the
+// longest key looked up reaches, whatever the keys' lengths: the keys a
+// line names are hashed as prefixes of one text (PrefixHasher).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,11 +33,20 @@ namespace vt {
 
 class Catalogue {
   public:
-    // Takes the catalogue's text and indexes it once, for keys of at most
-    // |longestKey| characters (the longest key that will be looked up), so
-    // that no line is scanned further than such a key reaches. May throw
-    // std::bad_alloc.
+    // The number of a key that a line names, given its text and keyHash;
+    // KeyTable::kNone for a key nobody will look up.
+    using Resolve = std::function<std::uint32_t(std::string_view key, std::uint64_t hash)>;
+
+    // Takes the catalogue's text and indexes every key its lines name, of at
+    // most |longestKey| characters (the longest key that will be looked up),
+    // for lookUp(key). May throw std::bad_alloc.
     explicit Catalogue(std::string text, std::size_t longestKey = std::string_view::npos);
+    // Indexes |text|, which the caller keeps alive, for the keys numbered
+    // 0 .. keyCount - 1 by |resolve|, of at most |longestKey| characters, for
+    // lookUp(number, length). May throw std::bad_alloc, or std::length_error
+    // for a text of 4 GiB or more.
+    Catalogue(std::string_view text, std::size_t longestKey, std::size_t keyCount,
+              const Resolve& resolve);
     // The index views into the text: not to be copied or moved.
     Catalogue(const Catalogue&) = delete;
     Catalogue& operator=(const Catalogue&) = delete;
@@ -40,26 +54,33 @@ class Catalogue {
     // The catalogue text for |key|, found as described above, and moves the
     // search position on; nothing when no line names the key.
     std::optional<std::string_view> lookUp(std::string_view key);
+    // The same for the key numbered |number| (of |length| characters).
+    std::optional<std::string_view> lookUp(std::uint32_t number, std::size_t length);
 
-    // Asks the memory for what a later lookUp(key) needs first.
-    void prefetch(std::string_view key) const;
+    // Asks the memory for what a later look-up of the key needs, in steps
+    // some time apart: its lines, the first line's place, the line itself.
+    void prefetch(std::uint32_t number, int step) const;
 
     // The line at which the next search begins.
     std::size_t resumeLine() const { return resume_; }
 
   private:
-    // The lines that name a key: lineNumbers_[first .. first + count - 1],
-    // in ascending order.
-    struct Lines {
-        std::uint32_t first = 0;
-        std::uint32_t count = 0;
-    };
+    void index(std::size_t longestKey, const Resolve& resolve);
+    std::string_view line(std::uint32_t number) const;
 
-    std::string text_;
-    std::vector<std::string_view> lines_;
-    std::vector<std::string_view> keys_;  // the keys that lines name, by number
-    KeyTable<Lines> index_;
+    std::string owned_;
+    std::string_view text_;
+    // Where each line starts, and one more entry: one past the end of the
+    // last line's line feed (or past the text's end when it has none).
+    std::vector<std::uint32_t> lineStart_;
+    // The numbers of the lines that name key k: lineNumbers_[first_[k] ..
+    // first_[k + 1] - 1], in ascending order. Never empty once indexed.
+    std::vector<std::uint32_t> first_;
     std::vector<std::uint32_t> lineNumbers_;
+    // For lookUp(key): the keys the lines name, as (start, length) in the
+    // text, by number, and their table.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> named_;
+    KeyTable table_;
     std::size_t resume_ = 0;
 };
 

@@ -1,59 +1,111 @@
-// A hash table of distinct keys for the summation's one-pass grouping: each
-// key gets a number in the order of first appearance and a value of the
-// caller's type. Keys are views that the caller keeps alive (the texts of
-// the numbered keys), so the table holds no text of its own.
+// A hash table of distinct keys for the summation's one-pass grouping. The
+// caller numbers its keys and keeps their texts and values in arrays of its
+// own, by number; the table keeps only, per slot, 32 bits of the key's hash
+// and its number, so that a probe touches 8 bytes and a table of a million
+// keys stays small. Keys are compared by a function the caller passes.
 //
-// A slot keeps the key's first 8 characters and length, so that most probes
-// are decided without reading the key, and the value, so that adding to a
-// key touches one slot. Lookups can be announced ahead (prefetch) so that
-// the memory of several of them is fetched at once.
+// The hash (keyHash) is built word by word over the key's bytes, so that the
+// hashes of all prefixes of a text can be had in one pass over it
+// (PrefixHasher): a catalogue line names keys at many lengths.
 #pragma once
 
-#include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <string_view>
 #include <vector>
 
 namespace vt {
 
-struct PackedKey {
-    std::uint64_t head = 0;
-    std::uint32_t length = 0;
-    std::uint64_t hash = 0;
+namespace key_hash {
 
-    // Where the search in a table of |size| slots (a power of two) begins.
-    std::size_t start(std::size_t size) const {
-        return static_cast<std::size_t>(hash) & (size - 1);
-    }
-};
-
-inline PackedKey packKey(std::string_view key) {
-    PackedKey p;
-    char bytes[8] = {};
-    std::memcpy(bytes, key.data(), std::min<std::size_t>(key.size(), 8));
-    std::memcpy(&p.head, bytes, 8);
-    p.length = static_cast<std::uint32_t>(std::min<std::size_t>(key.size(), 0xFFFFFFFFu));
-    std::uint64_t h = (p.head ^ p.length * 0xC2B2AE3D27D4EB4Fu) * 0x9E3779B97F4A7C15u;
-    if (key.size() > 8) h ^= std::hash<std::string_view>()(key.substr(8));
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9u;
-    p.hash = h ^ h >> 32;
-    return p;
+inline std::uint64_t word(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
 }
 
-template <typename Value>
+// The |rest| bytes (fewer than 8) at |p| as the low bytes of a word, in
+// memory order on a little-endian machine (as word() reads them there).
+inline std::uint64_t tail(const char* p, std::size_t rest) {
+    std::uint64_t w = 0;
+    for (std::size_t i = 0; i < rest; ++i)
+        w |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    return w;
+}
+
+// The same for |rest| up to 8, when at least 8 bytes can be read at |p|
+// (the bytes past the key do not count).
+inline std::uint64_t paddedTail(const char* p, std::size_t rest) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return rest == 0 ? 0 : word(p) & (~std::uint64_t{0} >> (64 - 8 * rest));
+    } else {
+        return tail(p, rest);
+    }
+}
+
+inline std::uint64_t step(std::uint64_t h, std::uint64_t w) {
+    return ((h << 23 | h >> 41) ^ w) * 0x9E3779B97F4A7C15u;
+}
+
+// The hash of a key of |length| bytes from the state after its whole words
+// and the word of its last bytes (tail()).
+inline std::uint64_t finish(std::uint64_t h, std::uint64_t last, std::size_t length) {
+    h = step(h, last) ^ static_cast<std::uint64_t>(length) * 0xC2B2AE3D27D4EB4Fu;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9u;
+    return h ^ h >> 32;
+}
+
+}  // namespace key_hash
+
+inline std::uint64_t keyHash(std::string_view key) {
+    const char* p = key.data();
+    std::uint64_t h = 0;
+    std::size_t n = key.size();
+    for (; n >= 8; n -= 8, p += 8) h = key_hash::step(h, key_hash::word(p));
+    return key_hash::finish(h, key_hash::tail(p, n), key.size());
+}
+
+// keyHash(key), for a key that is followed by at least 8 readable bytes.
+inline std::uint64_t paddedKeyHash(std::string_view key) {
+    const char* p = key.data();
+    std::uint64_t h = 0;
+    std::size_t n = key.size();
+    for (; n >= 8; n -= 8, p += 8) h = key_hash::step(h, key_hash::word(p));
+    return key_hash::finish(h, key_hash::paddedTail(p, n), key.size());
+}
+
+// The hashes of the prefixes of one text, longer and longer: hashOf(n) is
+// keyHash(text.substr(0, n)) for n never smaller than the last n asked.
+class PrefixHasher {
+  public:
+    explicit PrefixHasher(const char* text) : text_(text) {}
+    std::uint64_t hashOf(std::size_t length) {
+        for (; done_ + 8 <= length; done_ += 8)
+            h_ = key_hash::step(h_, key_hash::word(text_ + done_));
+        return key_hash::finish(h_, key_hash::tail(text_ + done_, length - done_), length);
+    }
+
+  private:
+    const char* text_;
+    std::size_t done_ = 0;
+    std::uint64_t h_ = 0;
+};
+
+// Asks the memory for the line at |p| ahead of its use.
+inline void prefetch(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
 class KeyTable {
   public:
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-
-    struct Slot {
-        std::uint64_t head = 0;
-        std::uint32_t length = 0;
-        std::uint32_t key = kNone;  // the key's number
-        Value value{};
-    };
 
     // Room for |expected| keys before the table first grows.
     explicit KeyTable(std::size_t expected = 0) {
@@ -62,75 +114,70 @@ class KeyTable {
         slots_.resize(size);
     }
 
-    // Asks the memory for the slot where the search for |p| begins.
-    void prefetch(const PackedKey& p) const {
-#if defined(__GNUC__) || defined(__clang__)
-        __builtin_prefetch(&slots_[p.start(slots_.size())]);
-#else
-        (void)p;
-#endif
+    // Asks the memory for the slot where the search for |hash| begins.
+    void prefetch(std::uint64_t hash) const {
+        vt::prefetch(&slots_[static_cast<std::size_t>(hash) & (slots_.size() - 1)]);
     }
 
-    // The slot of |key| (packed as |p|), whose texts by number are |texts|.
-    // A key not yet there gets the number texts.size() and a fresh value; the
-    // caller then appends it to |texts|.
-    Slot& find(std::string_view key, const PackedKey& p,
-               const std::vector<std::string_view>& texts) {
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = p.start(slots_.size());; i = (i + 1) & mask) {
-            Slot& slot = slots_[i];
-            if (slot.key == kNone) {
-                slot = {p.head, p.length, static_cast<std::uint32_t>(texts.size()), Value{}};
-                if (++used_ * 4 <= slots_.size() * 3) return slot;
-                return grow(texts, key);
-            }
-            if (slot.head == p.head && slot.length == p.length &&
-                (key.size() <= 8 || texts[slot.key].substr(8) == key.substr(8))) {
-                return slot;
-            }
-        }
+    // The number of the key with |hash| for which same(number) holds, or
+    // kNone.
+    template <typename Same>
+    std::uint32_t find(std::uint64_t hash, Same&& same) const {
+        return slots_[probe(static_cast<std::uint32_t>(hash), same)].number;
     }
 
-    // The slot of |key| if it is there, else null; the table is unchanged.
-    const Slot* findExisting(std::string_view key, const PackedKey& p,
-                             const std::vector<std::string_view>& texts) const {
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = p.start(slots_.size());; i = (i + 1) & mask) {
-            const Slot& slot = slots_[i];
-            if (slot.key == kNone) return nullptr;
-            if (slot.head == p.head && slot.length == p.length &&
-                (key.size() <= 8 || texts[slot.key].substr(8) == key.substr(8))) {
-                return &slot;
-            }
+    // The same, but a key not there is added with the number |added|, which
+    // is then the answer. May throw std::bad_alloc when the table grows.
+    template <typename Same>
+    std::uint32_t findOrAdd(std::uint64_t hash, std::uint32_t added, Same&& same) {
+        const auto tag = static_cast<std::uint32_t>(hash);
+        Slot& slot = slots_[probe(tag, same)];
+        if (slot.number != kNone) return slot.number;
+        if ((used_ + 1) * 4 > slots_.size() * 3) {
+            grow();
+            slots_[probe(tag, same)] = {tag, added};
+        } else {
+            slot = {tag, added};
         }
+        ++used_;
+        return added;
     }
 
-    // Calls fn(slot) for the slot of every key.
-    template <typename Fn>
-    void forEachKey(Fn&& fn) {
-        for (Slot& slot : slots_) {
-            if (slot.key != kNone) fn(slot);
-        }
+    // The number in the first slot of the search for |hash| that has the
+    // same 32 bits of it: the likely answer of find(), to be fetched ahead.
+    std::uint32_t likely(std::uint64_t hash) const {
+        auto any = [](std::uint32_t) { return true; };
+        return slots_[probe(static_cast<std::uint32_t>(hash), any)].number;
     }
+
+    std::size_t size() const { return used_; }
 
   private:
-    // Doubles the table and answers the new place of the slot of |added|,
-    // the key just placed and not yet in |texts|.
-    Slot& grow(const std::vector<std::string_view>& texts, std::string_view added) {
+    struct Slot {
+        std::uint32_t tag = 0;  // the hash's low 32 bits; they also place the slot
+        std::uint32_t number = kNone;
+    };
+
+    // The slot of the key, or the free slot where it would go.
+    template <typename Same>
+    std::size_t probe(std::uint32_t tag, Same& same) const {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
+            const Slot& slot = slots_[i];
+            if (slot.number == kNone || (slot.tag == tag && same(slot.number))) return i;
+        }
+    }
+
+    void grow() {
         std::vector<Slot> old(slots_.size() * 2);
         old.swap(slots_);
         const std::size_t mask = slots_.size() - 1;
-        Slot* placed = nullptr;
         for (const Slot& slot : old) {
-            if (slot.key == kNone) continue;
-            const bool isAdded = slot.key == texts.size();
-            const PackedKey p = packKey(isAdded ? added : texts[slot.key]);
-            std::size_t i = p.start(slots_.size());
-            while (slots_[i].key != kNone) i = (i + 1) & mask;
+            if (slot.number == kNone) continue;
+            std::size_t i = slot.tag & mask;
+            while (slots_[i].number != kNone) i = (i + 1) & mask;
             slots_[i] = slot;
-            if (isAdded) placed = &slots_[i];
         }
-        return *placed;
     }
 
     std::vector<Slot> slots_;

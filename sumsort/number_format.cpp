@@ -75,6 +75,23 @@ std::uint64_t seventeenDigits(double value, int& scale) {
 
 }  // namespace
 
+std::uint64_t twoDecimalHundredths(double magnitude) {
+    // A value that is the double nearest to h / 100 is within far less than
+    // 0.005 of it, so its 17 digits round to h: the common case, told by
+    // one division.
+    if (magnitude < 1e12) {
+        const auto h = static_cast<std::uint64_t>(magnitude * 100.0 + 0.5);
+        if (static_cast<double>(h) / 100.0 == magnitude) return h;
+    }
+    int scale = 0;
+    const std::uint64_t n = seventeenDigits(magnitude, scale);
+    // Hundredths, and the third decimal that rounds them.
+    const std::uint64_t divisor = kPowersOfTenInt[static_cast<std::size_t>(scale - 2)];
+    std::uint64_t hundredths = n / divisor;
+    if (scale > 2 && n / (divisor / 10) % 10 >= 5) ++hundredths;
+    return hundredths;
+}
+
 void appendTwoDecimals(std::string& out, double value) {
     if (std::isnan(value)) {
         out += "nan";
@@ -92,12 +109,7 @@ void appendTwoDecimals(std::string& out, double value) {
         return;
     }
     if (magnitude < 1e15) {
-        int scale = 0;
-        const std::uint64_t n = seventeenDigits(magnitude, scale);
-        // Hundredths, and the third decimal that rounds them.
-        const std::uint64_t divisor = kPowersOfTenInt[static_cast<std::size_t>(scale - 2)];
-        std::uint64_t hundredths = n / divisor;
-        if (scale > 2 && n / (divisor / 10) % 10 >= 5) ++hundredths;
+        const std::uint64_t hundredths = twoDecimalHundredths(magnitude);
         char text[24];
         char* end = std::to_chars(text, text + sizeof text, hundredths / 100).ptr;
         *end++ = '.';

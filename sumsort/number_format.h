@@ -1,6 +1,7 @@
 // The two-decimal form in which the summation writes every value.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace vt {
@@ -14,6 +15,10 @@ namespace vt {
 // Digits after the 17th come out as zeros. Infinities give "inf" and
 // "-inf", a NaN "nan".
 std::string formatTwoDecimals(double value);
+
+// The magnitude of formatTwoDecimals(value) in hundredths (12.34 gives
+// 1234), for 0.001 <= |magnitude| < 1e15.
+std::uint64_t twoDecimalHundredths(double magnitude);
 
 // The same, appended to |out|.
 void appendTwoDecimals(std::string& out, double value);

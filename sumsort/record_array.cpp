@@ -1,17 +1,17 @@
 // Reading a record file's text into records grouped by key, and putting the
 // keys in key order.
+#include "sumsort/record_array.h"
+
 #include <algorithm>
 #include <stdexcept>
 
+#include "sumsort/grouping.h"
 #include "sumsort/key_table.h"
-#include "sumsort/records.h"
 #include "sumsort/text_file.h"
 
 namespace vt {
 
 namespace {
-
-constexpr std::uint32_t kFree = 0xFFFFFFFFu;
 
 // Calls fn(line) for every line of |text| that is not empty.
 template <typename Fn>
@@ -21,15 +21,10 @@ void forEachLine(std::string_view text, Fn&& fn) {
     });
 }
 
-// A record read and packed, waiting for its key's slot to arrive.
+// A record read and hashed, waiting for its key's slot to arrive.
 struct Pending {
     RecordFields fields;
-    PackedKey packed;
-};
-
-struct KeyTotal {
-    double sum = 0.0;
-    std::uint32_t count = 0;
+    std::uint64_t hash;
 };
 
 }  // namespace
@@ -40,15 +35,14 @@ void readRecordLines(std::string_view text, RecordArray& out, bool keepRecords,
     std::size_t lines = 0;
     if (keepRecords) {
         forEachLine(text, [&](std::string_view) { ++lines; });
-        if (lines >= kFree) throw std::length_error("too many records");
+        if (lines >= KeyTable::kNone) throw std::length_error("too many records");
         out.records.reserve(lines);
     }
     std::vector<std::uint32_t> keyOfRecord;
     keyOfRecord.reserve(lines);
-    std::vector<std::string_view> texts;
     // A file usually names each key several times: room for a key per four
     // records (or per 64 characters) spares most of the growing.
-    KeyTable<KeyTotal> table(keepRecords ? lines / 4 : text.size() / 64);
+    KeyTable table(keepRecords ? lines / 4 : text.size() / 64);
     // Records go to the table in small batches, in file order, so that the
     // slots of a batch are fetched from memory together.
     constexpr std::size_t kBatch = 16;
@@ -57,13 +51,21 @@ void readRecordLines(std::string_view text, RecordArray& out, bool keepRecords,
     auto addBatch = [&]() {
         for (std::size_t b = 0; b < waiting; ++b) {
             const RecordFields& fields = batch[b].fields;
-            auto& slot = table.find(fields.key, batch[b].packed, texts);
-            if (slot.key == texts.size()) texts.push_back(fields.key);
-            slot.value.sum += fields.quantity;
-            if (++slot.value.count == kFree) throw std::length_error("too many records");
+            const auto next = static_cast<std::uint32_t>(out.keys.size());
+            const std::uint32_t number = table.findOrAdd(batch[b].hash, next, [&](std::uint32_t n) {
+                return out.keys[n].key == fields.key;
+            });
+            if (number == next) {
+                RecordKey fresh;
+                fresh.key = fields.key;
+                out.keys.push_back(fresh);
+            }
+            RecordKey& key = out.keys[number];
+            key.sum += fields.quantity;
+            if (++key.count == KeyTable::kNone) throw std::length_error("too many records");
             if (keepRecords) {
                 out.records.push_back({fields.quantity, fields.index});
-                keyOfRecord.push_back(slot.key);
+                keyOfRecord.push_back(number);
             }
         }
         waiting = 0;
@@ -71,32 +73,29 @@ void readRecordLines(std::string_view text, RecordArray& out, bool keepRecords,
     forEachLine(text, [&](std::string_view line) {
         Pending& pending = batch[waiting++];
         pending.fields = splitRecordLine(line, field);
-        pending.packed = packKey(pending.fields.key);
-        table.prefetch(pending.packed);
+        pending.hash = keyHash(pending.fields.key);
+        table.prefetch(pending.hash);
         if (waiting == kBatch) addBatch();
     });
     addBatch();
 
-    // Each key's records, in file order, by counting.
-    out.keys.resize(texts.size());
+    // Each key's records, in file order.
+    std::vector<std::uint32_t> first;
+    groupByKey(
+        keyOfRecord.size(), out.keys.size(), [&](std::size_t r) { return keyOfRecord[r]; },
+        [](std::size_t r) { return static_cast<std::uint32_t>(r); }, first, out.byKey);
     std::size_t formBytes = 0;
-    table.forEachKey([&](const auto& slot) {
-        RecordKey& key = out.keys[slot.key];
-        key.key = texts[slot.key];
-        key.sum = slot.value.sum;
-        key.count = slot.value.count;
+    for (std::size_t k = 0; k < out.keys.size(); ++k) {
+        RecordKey& key = out.keys[k];
+        if (keepRecords) key.first = first[k];
         formBytes += key.key.size() + 4;
-    });
-    std::uint32_t first = 0;
-    for (RecordKey& key : out.keys) {
-        key.first = first;
-        first += key.count;
-        if (keepRecords) key.count = 0;  // counted again below, record by record
     }
-    out.byKey.resize(out.records.size());
-    for (std::uint32_t r = 0; r < keyOfRecord.size(); ++r) {  // empty without records
-        RecordKey& key = out.keys[keyOfRecord[r]];
-        out.byKey[key.first + key.count++] = r;
+    if (!keepRecords) {
+        std::uint32_t at = 0;
+        for (RecordKey& key : out.keys) {
+            key.first = at;
+            at += key.count;
+        }
     }
 
     // The forms' buffer is reserved in full, so views into it stay valid
@@ -109,11 +108,7 @@ void readRecordLines(std::string_view text, RecordArray& out, bool keepRecords,
         const std::size_t at = out.forms.size();
         out.forms.insert(out.forms.end(), form.begin(), form.end());
         key.form = std::string_view(out.forms.data() + at, form.size());
-        key.head = 0;
-        for (std::size_t i = 0; i < 8; ++i) {
-            const auto c = i < key.form.size() ? static_cast<unsigned char>(key.form[i]) : 0u;
-            key.head = key.head << 8 | c;
-        }
+        key.head = sortHead(key.form);
     }
 }
 

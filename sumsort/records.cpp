@@ -143,6 +143,15 @@ std::string keySortForm(std::string_view record) {
     return form;
 }
 
+std::uint64_t sortHead(std::string_view form) {
+    std::uint64_t head = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        const auto c = i < form.size() ? static_cast<unsigned char>(form[i]) : 0u;
+        head = head << 8 | c;
+    }
+    return head;
+}
+
 int compareRecordKeys(const RecordKey& a, const RecordKey& b) {
     if (a.head != b.head) return a.head < b.head ? -1 : 1;
     // std::string_view compares chars as unsigned char (char_traits<char>).

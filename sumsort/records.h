@@ -1,5 +1,5 @@
-// Quantity records: record lines, their fields, their key order, and the
-// reading of a whole record file into a sorted array.
+// Quantity records: record lines, their fields and their key order; the
+// reading of a whole record file into a sorted array is record_array.h.
 //
 // A record line is one line of a record file without its line end: a key of
 // characters other than the space, then, each after a single space, a
@@ -88,32 +88,16 @@ struct Record {
     std::int32_t index = 0;
 };
 
+// The first 8 characters of a sort form packed big-endian (zeros after a
+// shorter form), so that comparing heads compares those characters.
+std::uint64_t sortHead(std::string_view form);
+
 // -1 when |a| sorts before |b|, 1 when after, 0 when form and key are both
 // equal: sort forms first, then key texts (unsigned character codes; a text
 // that ends first sorts first).
 int compareRecordKeys(const RecordKey& a, const RecordKey& b);
 
-// The records of one file's text grouped by key. Keys and forms view into
-// the text the array was read from, which must outlive it, and into |forms|.
-struct RecordArray {
-    std::vector<char> forms;
-    std::vector<RecordKey> keys;       // in first appearance; in key order once sorted
-    std::vector<Record> records;       // in file order
-    std::vector<std::uint32_t> byKey;  // record numbers, grouped by key
-};
-
-// Reads every non-empty line of |text| as a record, to the end of the text,
-// and groups the records by key; each key's sort form is computed once.
-// Without |keepRecords| only the keys with their sums and counts are kept
-// (records and byKey stay empty). |field| says how quantities are read.
-// Memory grows in proportion to the text. May throw std::bad_alloc, or
-// std::length_error for more than 4,294,967,294 records.
-void readRecordLines(std::string_view text, RecordArray& out, bool keepRecords = true,
-                     QuantityField field = QuantityField::quantity);
-
-// Puts the keys in key order. Since each key is there once, with its
-// records in file order, this is the stable sort of all records by sort
-// form and key text.
-void sortRecords(RecordArray& array);
-
 }  // namespace vt
+
+// Whole record files read into arrays of keys and records.
+#include "sumsort/record_array.h"  // IWYU pragma: export

@@ -1,14 +1,15 @@
 #include "sumsort/summation.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
 
 #include "platform/fs.h"
 #include "sumsort/catalogue.h"
+#include "sumsort/key_sums.h"
 #include "sumsort/number_format.h"
-#include "sumsort/records.h"
 #include "sumsort/text_file.h"
 
 namespace vt {
@@ -36,118 +37,153 @@ void appendQuotedKey(std::string& out, std::string_view key) {
     out += '"';
 }
 
-void alertName(std::wstring_view name) {
-    const std::wstring text(name);
-    sds_alert(text.c_str());
+std::wstring unfinishedName(std::wstring_view reportName, const std::wstring& process,
+                            std::uint32_t serial) {
+    std::wstring name;
+    name.reserve(reportName.size() + process.size() + 24);
+    name += reportName;
+    name += L'.';
+    name += process;
+    name += L'-';
+    name += std::to_wstring(serial);
+    name += kUnfinishedSuffix;
+    return name;
 }
 
-// Sums one quantity file and appends its intermediate lines to the report
-// file. Returns the result of this stem.
-int sumQuantityFile(std::wstring_view name, std::wstring_view reportName, std::size_t index) {
-    const std::optional<std::string> text = readTextFile(name);
-    if (!text) {
-        alertName(name);
-        return kSummationFileFailed;
+// The report while it is written: a file beside the report under a name of
+// its own, removed unless it has been put in the report's place.
+class UnfinishedReport {
+  public:
+    // Creates the file; file() is null when that could not be done.
+    explicit UnfinishedReport(std::wstring_view reportName) {
+        static std::uint32_t serial = 0;
+        const std::wstring process = std::to_wstring(platform::processId());
+        // A name left by a run that was stopped is passed over.
+        for (int attempt = 0; attempt < 8 && !file_; ++attempt) {
+            name_ = unfinishedName(reportName, process, ++serial);
+            file_ = platform::fileSystem().createNew(name_);
+        }
+        created_ = file_ != nullptr;
     }
-    RecordArray array;
-    readRecordLines(*text, array, false);
-    sortRecords(array);
-
-    std::unique_ptr<platform::WritableFile> file =
-        platform::fileSystem().openForAppending(reportName);
-    if (!file) {
-        alertName(reportName);
-        return kSummationFileFailed;
-    }
-    TextWriter report(std::move(file));
-    const std::string suffix = " " + std::to_string(index) + "\n";
-    std::string line;
-    bool written = true;
-    for (const RecordKey& key : array.keys) {
-        line.assign(key.key);
-        line += ' ';
-        appendTwoDecimals(line, key.sum);
-        line += suffix;
-        written = report.write(line);
-        if (!written) break;
-    }
-    if (!report.close() || !written) {
-        alertName(reportName);
-        return kSummationFileFailed;
-    }
-    return kSummationDone;
-}
-
-// Writes the report lines of the sorted intermediate records. False when a
-// write failed.
-bool writeReport(TextWriter& report, const RecordArray& array, Catalogue& catalogue,
-                 std::size_t stemCount, bool perFile) {
-    std::vector<double> columns(stemCount);
-    std::string line;
-    constexpr std::size_t kAhead = 8;
-    for (std::size_t k = 0; k < array.keys.size(); ++k) {
-        const RecordKey& key = array.keys[k];
-        if (k + kAhead < array.keys.size()) catalogue.prefetch(array.keys[k + kAhead].key);
-        clearFileColumns(columns);
-        for (std::uint32_t i = key.first; i < key.first + key.count; ++i) {
-            const Record& record = array.records[array.byKey[i]];
-            if (record.index >= 0 && static_cast<std::size_t>(record.index) < stemCount) {
-                columns[static_cast<std::size_t>(record.index)] = record.quantity;
+    ~UnfinishedReport() {
+        file_.reset();
+        if (!created_) return;
+        // Removing can fail for want of memory once; it is tried again.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                platform::fileSystem().remove(name_);
+                return;
+            } catch (...) {
             }
         }
-        line.assign("(");
-        appendQuotedKey(line, key.key);
-        if (std::optional<std::string_view> text = catalogue.lookUp(key.key)) line.append(*text);
+    }
+    UnfinishedReport(const UnfinishedReport&) = delete;
+    UnfinishedReport& operator=(const UnfinishedReport&) = delete;
+
+    std::unique_ptr<platform::WritableFile> takeFile() { return std::move(file_); }
+    bool created() const { return created_; }
+
+    // Puts the finished file in the place of |reportName|.
+    bool putInPlace(std::wstring_view reportName) {
+        if (!platform::fileSystem().replace(name_, reportName)) return false;
+        created_ = false;
+        return true;
+    }
+
+  private:
+    std::wstring name_;
+    std::unique_ptr<platform::WritableFile> file_;
+    bool created_ = false;
+};
+
+// Writes the report lines, keys in key order. False when a write failed.
+bool writeReport(TextWriter& report, KeySums& sums, const std::vector<std::uint32_t>& order,
+                 Catalogue& catalogue, std::size_t stemCount, bool perFile) {
+    std::vector<std::uint32_t> first;
+    std::vector<KeySums::Column> byPlace;
+    if (perFile) sums.takeColumns(order, first, byPlace);
+    std::vector<double> columns(stemCount, 0.0);
+    std::string line;
+    // What the lines a few keys ahead need is fetched from memory in steps,
+    // each step's addresses read from what the step before fetched.
+    constexpr std::size_t kAhead = 4;
+    auto ahead = [&](std::size_t i, std::size_t steps) {
+        return i + kAhead * steps < order.size() ? order[i + kAhead * steps] : KeyTable::kNone;
+    };
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (const std::uint32_t k = ahead(i, 4); k != KeyTable::kNone) {
+            sums.prefetch(k);
+            catalogue.prefetch(k, 0);
+        }
+        if (const std::uint32_t k = ahead(i, 3); k != KeyTable::kNone) {
+            sums.prefetchText(k);
+            catalogue.prefetch(k, 1);
+        }
+        if (const std::uint32_t k = ahead(i, 2); k != KeyTable::kNone) catalogue.prefetch(k, 2);
+        if (const std::uint32_t k = ahead(i, 1); k != KeyTable::kNone) catalogue.prefetch(k, 3);
+        const std::uint32_t k = order[i];
+        const std::string_view key = sums.key(k);
+        line.clear();
+        line += '(';
+        appendQuotedKey(line, key);
+        if (std::optional<std::string_view> text = catalogue.lookUp(k, key.size()))
+            line.append(*text);
         if (perFile) {
-            for (double value : columns) {
+            for (std::uint32_t c = first[i]; c < first[i + 1]; ++c)
+                columns[byPlace[c].file] = byPlace[c].value;
+            for (double& value : columns) {
                 line += " \"";
                 appendTwoDecimals(line, value);
                 line += '"';
+                value = 0.0;
             }
         }
         line += " \"";
-        appendTwoDecimals(line, key.sum);
+        appendTwoDecimals(line, sums.total(k));
         line += "\")\n";
         if (!report.write(line)) return false;
     }
     return true;
 }
 
-int reportPass(int result, std::wstring_view reportName, std::size_t stemCount, int typ,
-               std::wstring_view prefix, std::wstring_view pr) {
-    std::optional<std::string> intermediate;
-    if (result == kSummationDone) {
-        intermediate = readTextFile(reportName);
-        if (!intermediate) result = kSummationFileFailed;
+// Everything after the report was emptied. May throw std::bad_alloc or
+// std::length_error; the unfinished report is then gone.
+int summarise(const std::vector<std::wstring>& stems, std::wstring_view reportName, int typ,
+              std::wstring_view prefix, std::wstring_view pr, SummationAlert alert) {
+    const bool perFile = typ != 0;
+    KeySums sums(perFile);
+    TextBuffer buffer;
+    int result = kSummationDone;
+    for (std::size_t index = 0; index < stems.size(); ++index) {
+        try {
+            const std::wstring name = quantityFileName(prefix, stems[index], pr);
+            if (!buffer.read(name)) {
+                if (alert != nullptr) alert(name);
+                result = kSummationFileFailed;
+            } else if (result == kSummationDone) {
+                sums.addFile(buffer.text(), static_cast<std::uint32_t>(index));
+            }
+        } catch (const std::bad_alloc&) {
+            result = kSummationOutOfMemory;
+        } catch (const std::length_error&) {
+            result = kSummationOutOfMemory;
+        }
     }
-    RecordArray array;
-    if (intermediate) {
-        readRecordLines(*intermediate, array, true, QuantityField::sum);
-        sortRecords(array);
-    }
+    if (result != kSummationDone) return result;
 
-    std::unique_ptr<platform::WritableFile> file =
-        platform::fileSystem().createForWriting(reportName);
-    if (!file) return result == kSummationDone ? kSummationFileFailed : result;
-    if (result != kSummationDone) {
-        file->close();
-        return result;
-    }
+    const std::vector<std::uint32_t> order = sums.keyOrder();
+    if (!buffer.read(catalogueFileName(prefix, pr))) return kSummationFileFailed;
+    Catalogue catalogue(
+        buffer.text(), sums.longestKey(), sums.keyCount(),
+        [&sums](std::string_view key, std::uint64_t hash) { return sums.find(key, hash); });
+    sums.finishAdding();
 
-    std::optional<std::string> catalogueText = readTextFile(catalogueFileName(prefix, pr));
-    if (!catalogueText) {
-        file->close();
+    UnfinishedReport unfinished(reportName);
+    if (!unfinished.created()) return kSummationFileFailed;
+    TextWriter report(unfinished.takeFile());
+    const bool written = writeReport(report, sums, order, catalogue, stems.size(), perFile);
+    if (!report.close() || !written || !unfinished.putInPlace(reportName))
         return kSummationFileFailed;
-    }
-    std::size_t longestKey = 0;
-    for (const RecordKey& key : array.keys) longestKey = std::max(longestKey, key.key.size());
-    Catalogue catalogue(std::move(*catalogueText), longestKey);
-    TextWriter report(std::move(file));
-    const bool written = writeReport(report, array, catalogue, stemCount, typ != 0);
-    if (!report.close() || !written) {
-        emptyReport(reportName);
-        return kSummationFileFailed;
-    }
     return kSummationDone;
 }
 
@@ -166,44 +202,11 @@ std::wstring catalogueFileName(std::wstring_view prefix, std::wstring_view pr) {
     return name;
 }
 
-void clearFileColumns(std::vector<double>& columns) {
-    for (double& value : columns) value = 0.0;
-}
-
 int runSummation(const std::vector<std::wstring>& stems, std::wstring_view reportName, int typ,
-                 std::wstring_view prefix, std::wstring_view pr) {
+                 std::wstring_view prefix, std::wstring_view pr, SummationAlert alert) {
     if (const int emptied = emptyReport(reportName); emptied != kSummationDone) return emptied;
     try {
-        int result = kSummationDone;
-        for (std::size_t index = 0; index < stems.size(); ++index) {
-            try {
-                const int stemResult =
-                    sumQuantityFile(quantityFileName(prefix, stems[index], pr), reportName, index);
-                if (stemResult != kSummationDone) result = stemResult;
-            } catch (const std::bad_alloc&) {
-                result = kSummationOutOfMemory;
-            } catch (const std::length_error&) {
-                result = kSummationOutOfMemory;
-            }
-        }
-        return reportPass(result, reportName, stems.size(), typ, prefix, pr);
-    } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
-    }
-    // Memory ran out: neither intermediate lines nor part of a report stay.
-    emptyReport(reportName);
-    return kSummationOutOfMemory;
-}
-
-int runSummation(const sds_resbuf* firstStem, std::wstring_view reportName, int typ,
-                 std::wstring_view prefix, std::wstring_view pr) {
-    try {
-        std::vector<std::wstring> stems;
-        for (const sds_resbuf* item = firstStem; item != nullptr && item->restype == RTSTR;
-             item = item->rbnext) {
-            stems.emplace_back(item->resval.rstring != nullptr ? item->resval.rstring : L"");
-        }
-        return runSummation(stems, reportName, typ, prefix, pr);
+        return summarise(stems, reportName, typ, prefix, pr, alert);
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }

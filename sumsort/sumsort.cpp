@@ -1,6 +1,9 @@
 #include "sumsort/sumsort.h"
 
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "host/resbuf.h"
 #include "sumsort/arguments.h"
@@ -13,6 +16,17 @@ namespace {
 const wchar_t kFileMessage[] = L"\nChyba pri otvirani souboru !";
 const wchar_t kMemoryMessage[] = L"\nChyba pri alokaci pameti ( asi ji je malo ) !";
 
+// The stems: |firstStem| and the RTSTR items after it, up to the first item
+// of another type.
+std::vector<std::wstring> stemsFrom(const sds_resbuf* firstStem) {
+    std::vector<std::wstring> stems;
+    for (const sds_resbuf* item = firstStem; item != nullptr && item->restype == RTSTR;
+         item = item->rbnext) {
+        stems.emplace_back(item->resval.rstring != nullptr ? item->resval.rstring : L"");
+    }
+    return stems;
+}
+
 void summarise() {
     std::wstring pr;
     std::wstring path;
@@ -23,7 +37,12 @@ void summarise() {
 
     ensurePathSeparator(path);
     const std::wstring reportName = reportFileName(path, pr);
-    const int result = runSummation(firstStem, reportName, typ, path, pr);
+    int result = kSummationOutOfMemory;
+    try {
+        result = runSummation(stemsFrom(firstStem), reportName, typ, path, pr);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
     if (result == kSummationFileFailed) sds_printf(kFileMessage);
     if (result == kSummationOutOfMemory) sds_printf(kMemoryMessage);
 }

@@ -1,6 +1,8 @@
 #include "sumsort/text_file.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace vt {
@@ -9,14 +11,10 @@ namespace {
 
 constexpr std::size_t kWriteBuffer = std::size_t{1} << 16;
 constexpr char kEndOfText = '\x1A';
+// Readable bytes after a buffer's text, for reading a word at a time.
+constexpr std::size_t kPadding = 8;
 
 }  // namespace
-
-std::uint64_t fileLength(std::wstring_view name) {
-    std::unique_ptr<platform::ReadableFile> file = platform::fileSystem().openForReading(name);
-    if (!file) return 0;
-    return file->size().value_or(0);
-}
 
 std::optional<std::string> readTextFile(std::wstring_view name) {
     std::unique_ptr<platform::ReadableFile> file = platform::fileSystem().openForReading(name);
@@ -28,14 +26,47 @@ std::optional<std::string> readTextFile(std::wstring_view name) {
     return text;
 }
 
-std::string narrowText(std::wstring_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (wchar_t c : text) {
-        const auto code = static_cast<std::uint32_t>(c);
-        out += code <= 0xFF ? static_cast<char>(static_cast<unsigned char>(code)) : '?';
+void TextBuffer::reserve(std::size_t capacity) {
+    if (capacity <= capacity_) return;
+    std::unique_ptr<char[]> larger(new char[capacity + kPadding]);
+    if (!text_.empty()) std::memcpy(larger.get(), bytes_.get(), text_.size());
+    bytes_ = std::move(larger);
+    capacity_ = capacity;
+}
+
+bool TextBuffer::read(std::wstring_view name) {
+    text_ = {};
+    std::unique_ptr<platform::ReadableFile> file = platform::fileSystem().openForReading(name);
+    if (!file) return false;
+    // Room for the size the file states and a byte more, so that its end is
+    // seen without growing; a size that is not the file's costs only time.
+    constexpr std::uint64_t kMostAtOnce = std::uint64_t{1} << 28;
+    try {
+        reserve(static_cast<std::size_t>(std::min(file->size().value_or(0), kMostAtOnce)) + 1);
+    } catch (const std::bad_alloc&) {
+        // Only a hint: the file is read in growing steps instead.
     }
-    return out;
+    std::size_t used = 0;
+    for (;;) {
+        if (used == capacity_) {
+            text_ = std::string_view(bytes_.get(), used);
+            reserve(capacity_ < (std::size_t{1} << 16) ? std::size_t{1} << 16 : capacity_ * 2);
+        }
+        const std::optional<std::size_t> got = file->read(bytes_.get() + used, capacity_ - used);
+        if (!got) {
+            text_ = {};
+            return false;
+        }
+        if (*got == 0) break;
+        used += *got;
+    }
+    std::memset(bytes_.get() + used, 0, kPadding);
+    const void* end = std::memchr(bytes_.get(), kEndOfText, used);
+    text_ = std::string_view(
+        bytes_.get(), end != nullptr
+                          ? static_cast<std::size_t>(static_cast<const char*>(end) - bytes_.get())
+                          : used);
+    return true;
 }
 
 TextWriter::TextWriter(std::unique_ptr<platform::WritableFile> file) : file_(std::move(file)) {

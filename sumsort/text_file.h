@@ -5,8 +5,7 @@
 // byte 0x1A ends the text, and a line ends at a line feed, or at a carriage
 // return followed by a line feed (a lone carriage return stays a character
 // of its line). On writing, each line feed becomes a carriage return and a
-// line feed. Text is held in std::string, one char per character; wide text
-// is written with each character above U+00FF as "?". The same bytes come
+// line feed. Text is held in std::string, one char per character. The same bytes come
 // out on every platform.
 #pragma once
 
@@ -19,9 +18,6 @@
 #include "platform/fs.h"
 
 namespace vt {
-
-// The size of the named file in bytes; 0 when it cannot be opened.
-std::uint64_t fileLength(std::wstring_view name);
 
 // The whole text of the named file: its bytes up to the first 0x1A, read to
 // the end whatever size the file reports. Nothing when the file cannot be
@@ -49,8 +45,25 @@ void forEachTextLine(std::string_view text, Fn&& fn) {
     }
 }
 
-// Wide text as 8-bit characters: codes up to U+00FF as they are, others "?".
-std::string narrowText(std::wstring_view text);
+// One buffer that the texts of several files pass through in turn, grown
+// as a file needs and never filled with anything but the file's bytes.
+class TextBuffer {
+  public:
+    // Reads the named file whole, to the end whatever size it reports, in
+    // place of the text before. False when it cannot be opened or a read
+    // fails (the text is then empty). May throw std::bad_alloc.
+    bool read(std::wstring_view name);
+    // The text last read: its bytes up to the first 0x1A. At least 8 bytes
+    // after its end can be read (of no meaning).
+    std::string_view text() const { return text_; }
+
+  private:
+    void reserve(std::size_t capacity);
+
+    std::unique_ptr<char[]> bytes_;
+    std::size_t capacity_ = 0;
+    std::string_view text_;
+};
 
 // Writes text to a file opened for writing, with CR LF line ends, through a
 // buffer of its own. After the first failure every call answers false and

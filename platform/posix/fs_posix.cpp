@@ -1,6 +1,9 @@
 // The file system of a POSIX machine: names mapped by nativePath, plain
 // descriptors, no locks (so every file is shared with other programs).
+// Every opening is non-blocking, so that a FIFO or a device is refused by
+// its type instead of holding the caller.
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,21 +23,31 @@ namespace vt::platform {
 
 namespace {
 
-int openNamed(std::wstring_view name, int flags) {
+std::optional<std::string> pathOf(std::wstring_view name) {
     std::optional<std::string> path = nativePath(name);
     // A zero inside the name would cut it short and name another file.
-    if (!path || path->empty() || path->find('\0') != std::string::npos) return -1;
+    if (!path || path->empty() || path->find('\0') != std::string::npos) return std::nullopt;
+    return path;
+}
+
+int openPath(const std::string& path, int flags) {
     int fd;
     do {
-        fd = ::open(path->c_str(), flags | O_BINARY | O_CLOEXEC, 0666);
+        fd = ::open(path.c_str(), flags | O_NONBLOCK | O_BINARY | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
     struct stat info;
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
+        errno = EINVAL;
         return -1;
     }
     return fd;
+}
+
+int openNamed(std::wstring_view name, int flags) {
+    const std::optional<std::string> path = pathOf(name);
+    return path ? openPath(*path, flags) : -1;
 }
 
 class PosixReadableFile final : public ReadableFile {
@@ -100,6 +113,18 @@ class PosixWritableFile final : public WritableFile {
     bool failed_ = false;
 };
 
+// Takes the descriptor into a file object; closes it if that cannot be
+// allocated.
+template <typename File>
+std::unique_ptr<File> adopt(int fd) {
+    try {
+        return std::make_unique<File>(fd);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+}
+
 class PosixFileSystem final : public FileSystem {
   public:
     std::unique_ptr<ReadableFile> openForReading(std::wstring_view name) override {
@@ -109,7 +134,27 @@ class PosixFileSystem final : public FileSystem {
     }
 
     std::unique_ptr<WritableFile> createForWriting(std::wstring_view name) override {
-        const int fd = openNamed(name, O_WRONLY | O_CREAT | O_TRUNC);
+        const std::optional<std::string> path = pathOf(name);
+        if (!path) return nullptr;
+        // Emptied only once it is known to be a regular file.
+        int fd = openPath(*path, O_WRONLY | O_CREAT | O_NOFOLLOW);
+        if (fd < 0 && errno == ELOOP) {
+            struct stat info;
+            if (::lstat(path->c_str(), &info) == 0 && S_ISLNK(info.st_mode) &&
+                ::unlink(path->c_str()) == 0) {
+                fd = openPath(*path, O_WRONLY | O_CREAT | O_NOFOLLOW);
+            }
+        }
+        if (fd < 0) return nullptr;
+        if (::ftruncate(fd, 0) != 0) {
+            ::close(fd);
+            return nullptr;
+        }
+        return adopt<PosixWritableFile>(fd);
+    }
+
+    std::unique_ptr<WritableFile> createNew(std::wstring_view name) override {
+        const int fd = openNamed(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
         if (fd < 0) return nullptr;
         return adopt<PosixWritableFile>(fd);
     }
@@ -120,21 +165,21 @@ class PosixFileSystem final : public FileSystem {
         return adopt<PosixWritableFile>(fd);
     }
 
-  private:
-    // Takes the descriptor into a file object; closes it if that cannot be
-    // allocated.
-    template <typename File>
-    static std::unique_ptr<File> adopt(int fd) {
-        try {
-            return std::make_unique<File>(fd);
-        } catch (...) {
-            ::close(fd);
-            throw;
-        }
+    bool replace(std::wstring_view from, std::wstring_view to) override {
+        const std::optional<std::string> source = pathOf(from);
+        const std::optional<std::string> target = pathOf(to);
+        return source && target && ::rename(source->c_str(), target->c_str()) == 0;
+    }
+
+    bool remove(std::wstring_view name) override {
+        const std::optional<std::string> path = pathOf(name);
+        return path && ::unlink(path->c_str()) == 0;
     }
 };
 
 }  // namespace
+
+std::uint32_t processId() { return static_cast<std::uint32_t>(::getpid()); }
 
 FileSystem& platformFileSystem() {
     static PosixFileSystem instance;

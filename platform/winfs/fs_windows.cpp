@@ -30,9 +30,13 @@ std::wstring systemName(std::wstring_view name) {
     return L"\\\\?\\" + full;
 }
 
+// A zero inside the name would cut it short and name another file.
+bool plainName(std::wstring_view name) {
+    return !name.empty() && name.find(L'\0') == std::wstring_view::npos;
+}
+
 HANDLE openNamed(std::wstring_view name, DWORD access, DWORD disposition) {
-    // A zero inside the name would cut it short and name another file.
-    if (name.empty() || name.find(L'\0') != std::wstring_view::npos) return INVALID_HANDLE_VALUE;
+    if (!plainName(name)) return INVALID_HANDLE_VALUE;
     const std::wstring terminated = systemName(name);
     HANDLE file = CreateFileW(terminated.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -129,6 +133,25 @@ class WindowsFileSystem final : public FileSystem {
         return adopt<WindowsWritableFile>(file);
     }
 
+    std::unique_ptr<WritableFile> createNew(std::wstring_view name) override {
+        HANDLE file = openNamed(name, GENERIC_WRITE, CREATE_NEW);
+        if (file == INVALID_HANDLE_VALUE) return nullptr;
+        return adopt<WindowsWritableFile>(file);
+    }
+
+    bool replace(std::wstring_view from, std::wstring_view to) override {
+        if (!plainName(from) || !plainName(to)) return false;
+        const std::wstring source = systemName(from);
+        const std::wstring target = systemName(to);
+        return MoveFileExW(source.c_str(), target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    }
+
+    bool remove(std::wstring_view name) override {
+        if (!plainName(name)) return false;
+        return DeleteFileW(systemName(name).c_str()) != 0;
+    }
+
     // With only the right to append, every write goes to the file's end.
     std::unique_ptr<WritableFile> openForAppending(std::wstring_view name) override {
         HANDLE file = openNamed(name, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS);
@@ -138,6 +161,8 @@ class WindowsFileSystem final : public FileSystem {
 };
 
 }  // namespace
+
+std::uint32_t processId() { return static_cast<std::uint32_t>(GetCurrentProcessId()); }
 
 FileSystem& platformFileSystem() {
     static WindowsFileSystem instance;

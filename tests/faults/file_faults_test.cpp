@@ -24,7 +24,6 @@ const char kReport[] =
     "(\"7\" \"m\" \"2.00\" \"0.00\" \"0.00\" \"2.00\")\r\n"
     "(\"8\" \"kg\" \"0.00\" \"0.00\" \"1.00\" \"1.00\")\r\n"
     "(\"12\" \"ks\" \"1.50\" \"0.25\" \"0.00\" \"1.75\")\r\n";
-const char kIntermediate[] = "7 2.00 0\r\n12 1.50 0\r\n12 0.25 1\r\n8 1.00 2\r\n";
 
 class FileFaultsTest : public vt::test::SummationFixture {
   protected:
@@ -43,37 +42,49 @@ TEST_F(FileFaultsTest, WithoutFaultsTheReportIsComplete) {
     summarise(kStems, 1);
     EXPECT_EQ(host().commandLine(), L"");
     EXPECT_EQ(read("01.tmp"), kReport);
-    EXPECT_EQ(fs.writeOpenings[L"01.tmp"], 5) << "emptied, three appends, rewritten";
+    EXPECT_EQ(fs.writeOpenings[L"01.tmp"], 1) << "emptied, then replaced by the finished report";
+    EXPECT_EQ(fs.createdNew.size(), 1u);
 }
 
-// The report file's openings: 1 emptying, 2-4 the appends of the three
-// stems, 5 the rewrite as the report. Whatever fails, the result is the
-// file message and no report line is left in the file.
+// The report file is emptied (opening 1); the report is written to a file
+// created new beside it (opening 0 here) and put in its place. Whatever
+// fails, the result is the file message and no report line is left in the
+// file.
 TEST_F(FileFaultsTest, TheReportCannotBeWrittenAtEachStep) {
     const struct Case {
         const char* what;
         int opening;
         FileFault fault;
-        int alerts;          // of the report file's name
+        bool replaceFails;
         bool stemsRead;      // the quantity files were all read
         const char* report;  // what the file holds afterwards
     } cases[] = {
-        {"cannot be emptied", 1, {.refuse = true}, 0, false, "an earlier report\r\n"},
-        {"cannot be appended to", 2, {.refuse = true}, 1, true, ""},
-        {"append fails half-way", 3, {.failAfter = 5}, 1, true, ""},
-        {"append fails on close", 4, {.closeFails = true}, 1, true, ""},
-        {"rewrite refused", 5, {.refuse = true}, 0, true, kIntermediate},
-        {"rewrite fails half-way", 5, {.failAfter = 40}, 0, true, ""},
-        {"rewrite fails on close", 5, {.closeFails = true}, 0, true, ""},
+        {"cannot be emptied", 1, {.refuse = true}, false, false, "an earlier report\r\n"},
+        {"cannot be created beside", 0, {.refuse = true}, false, true, ""},
+        {"write fails half-way", 0, {.failAfter = 40}, false, true, ""},
+        {"write fails on close", 0, {.closeFails = true}, false, true, ""},
+        {"cannot be put in place", 0, {}, true, true, ""},
     };
     for (const Case& c : cases) {
         const auto row = nextCase(c.what);
         FaultFileSystem fs;
-        const auto& fault = fs.writing(L"01.tmp", c.fault, Fault::once(c.opening));
+        const vt::test::InjectedFileFault* fault = nullptr;
+        const Fault* replace = nullptr;
+        if (c.opening != 0)
+            fault = &fs.writing(L"01.tmp", c.fault, Fault::once(c.opening));
+        else if (c.replaceFails)
+            replace = &fs.replacing(Fault::once());
+        else
+            fault = &fs.creatingNew(c.fault);  // a refusal holds for every name tried
         summarise(kStems, 1);
-        EXPECT_EQ(fault.fired, 1);
+        if (fault != nullptr) {
+            EXPECT_GE(fault->fired, 1);
+        }
+        if (replace != nullptr) {
+            EXPECT_EQ(replace->fired(), 1);
+        }
         EXPECT_EQ(host().commandLine(), kFileMessage);
-        EXPECT_EQ(host().alerts(), std::vector<std::wstring>(c.alerts, fileName(L"01.tmp")));
+        EXPECT_TRUE(host().alerts().empty());
         if (c.stemsRead) {
             ASSERT_GE(fs.opened.size(), 3u);
             EXPECT_EQ(std::vector<std::wstring>(fs.opened.begin(), fs.opened.begin() + 3),
@@ -82,17 +93,21 @@ TEST_F(FileFaultsTest, TheReportCannotBeWrittenAtEachStep) {
             EXPECT_TRUE(fs.opened.empty()) << "nothing else is done";
         }
         EXPECT_EQ(read("01.tmp"), c.report);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder()), {}), 5)
+            << "no unfinished report is left";
     }
 }
 
-// A full disk, as the kernel reports it: every write to the report fails.
+// A report that is a link to a device: the link is replaced by the report,
+// and the device is never written.
 TEST_F(FileFaultsTest, TheDiskIsFull) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     std::filesystem::remove(folder() / "01.tmp");
     std::filesystem::create_symlink("/dev/full", folder() / "01.tmp");
     summarise(kStems, 1);
-    EXPECT_EQ(host().commandLine(), kFileMessage);
-    EXPECT_EQ(host().alerts(), std::vector<std::wstring>(3, fileName(L"01.tmp")));
+    EXPECT_EQ(host().commandLine(), L"");
+    EXPECT_FALSE(std::filesystem::is_symlink(folder() / "01.tmp"));
+    EXPECT_EQ(read("01.tmp"), kReport);
 }
 
 // A quantity file (the second of three) or the catalogue that cannot be
@@ -142,7 +157,7 @@ TEST_F(FileFaultsTest, InputFilesThatCannotBeRead) {
 TEST_F(FileFaultsTest, FilesThatGoAfterOpeningOrMisstateTheirSize) {
     const std::optional<std::uint64_t> sizes[] = {std::nullopt, 0, 3, std::uint64_t{1} << 40,
                                                   std::uint64_t{1} << 62};
-    for (const char* leaf : {"F2.e01", "vyrobky.f01", "01.tmp"}) {
+    for (const char* leaf : {"F2.e01", "vyrobky.f01"}) {
         const std::wstring wide(leaf, leaf + std::char_traits<char>::length(leaf));
         for (std::size_t i = 0; i <= std::size(sizes); ++i) {
             const bool vanishes = i == std::size(sizes);

@@ -218,7 +218,7 @@ TEST_F(CommandTest, FailuresEndWithTheirMessage) {
         const char* what;
         const wchar_t* stems;
         const wchar_t* leaf;  // the file of the fault; null: no fault
-        int writing;          // the opening for writing it strikes; 0: it strikes every reading
+        bool writing;         // the fault strikes the file created beside it; else every reading
         FileFault fault;
         std::vector<std::wstring> alerts;
         std::wstring message;
@@ -226,27 +226,33 @@ TEST_F(CommandTest, FailuresEndWithTheirMessage) {
         {"a missing quantity file",
          L"\"F1\" \"F9\"",
          nullptr,
-         0,
+         false,
          {},
          {dir.file(L"F9.e01")},
          kFileMessage},
-        // The fourth opening of the report: after emptying and two appends.
+        // The report as it is written beside its place.
         {"the report fails half-way",
          L"\"F1\" \"F2\"",
          L"01.tmp",
-         4,
+         true,
          {.failAfter = 20},
          {},
          kFileMessage},
-        {"memory runs out", L"\"F1\" \"F2\"", L"F1.e01", 0, {.throws = true}, {}, kMemoryMessage},
+        {"memory runs out",
+         L"\"F1\" \"F2\"",
+         L"F1.e01",
+         false,
+         {.throws = true},
+         {},
+         kMemoryMessage},
     };
     const std::wstring d = lispString(dir.name());
     for (const auto& c : cases) {
         const auto row = nextCase(c.what);
         FaultFileSystem fs;
         const vt::test::InjectedFileFault* fault = nullptr;
-        if (c.leaf != nullptr && c.writing > 0)
-            fault = &fs.writing(c.leaf, c.fault, vt::sim::Fault::once(c.writing));
+        if (c.leaf != nullptr && c.writing)
+            fault = &fs.creatingNew(c.fault);
         else if (c.leaf != nullptr)
             fault = &fs.reading(c.leaf, c.fault);
         call(L"(mo_sumsort \"01\" '(" + std::wstring(c.stems) + L") 1 " + d + L")");

@@ -175,19 +175,21 @@ TEST_F(SummationTest, TheCatalogueIsReadOnceForAllKeys) {
     EXPECT_NE(text.find("(\"2997\" \"1.00\")\r\n"), std::string::npos);
 }
 
-TEST_F(SummationTest, TheIntermediateLinesPerFileInKeyOrder) {
-    // When the report file cannot be emptied for the report, it is left
-    // with the intermediate lines.
+TEST_F(SummationTest, TheReportFileReceivesOnlyTheFinishedReport) {
+    // Emptied once; the report is written beside it and put in its place.
     FaultFileSystem fs;
-    // The fourth opening: after emptying and two appends.
-    const auto& fault = fs.writing(L"01.tmp", {.refuse = true}, Fault::once(4));
     EXPECT_EQ(run({{"F1.e01", "12 1.5\r\n7 2\r\n12 0.25\r\n"},
                    {"F2.e01", "7 1\r\n"},
                    {"vyrobky.f01", ""}},
                   {L"F1", L"F2"}, 0),
-              vt::kSummationFileFailed);
-    EXPECT_EQ(fault.fired, 1);
-    EXPECT_EQ(report(), "7 2.00 0\r\n12 1.75 0\r\n7 1.00 1\r\n");
+              vt::kSummationDone);
+    EXPECT_EQ(report(), "(\"7\" \"3.00\")\r\n(\"12\" \"1.75\")\r\n");
+    EXPECT_EQ(fs.writeOpenings[L"01.tmp"], 1);
+    ASSERT_EQ(fs.createdNew.size(), 1u);
+    EXPECT_EQ(fs.createdNew[0].rfind(L"01.tmp.", 0), 0u) << "named after the report";
+    EXPECT_EQ(fs.replaces, 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 4)
+        << "nothing but the inputs and the report";
     EXPECT_TRUE(alerts().empty());
 }
 
@@ -213,35 +215,40 @@ TEST_F(SummationTest, AMissingQuantityFileOrCatalogue) {
 TEST_F(SummationTest, FailedWritesLeaveAnEmptyReport) {
     const std::map<std::string, std::string> files{
         {"F1.e01", "12 1\r\n7 2\r\n"}, {"F2.e01", "12 1\r\n"}, {"vyrobky.f01", kCatalogue}};
-    const std::wstring reportAlert = dir.file(L"01.tmp");
-    // The report file's openings for writing: 1 emptying it, 2 and 3 the
-    // appends of each quantity file's intermediate lines, 4 the report; 0
-    // stands for reading the intermediate lines back.
+    // The report is written to a file created new beside it (0 stands for
+    // putting that file in the report's place).
     const struct {
         const char* what;
-        int opening;
         vt::test::FileFault fault;
-        bool alert;
+        bool replaceFails;
     } cases[] = {
-        {"appending cannot open the report", 3, {.refuse = true}, true},
-        {"an append stops half-way", 2, {.failAfter = 10}, true},
-        {"closing after the append fails", 3, {.closeFails = true}, true},
-        {"the report is written half-way", 4, {.failAfter = 20}, false},
-        {"the report's write fails at once", 4, {.failAfter = 0}, false},
-        {"closing the report fails", 4, {.closeFails = true}, false},
-        {"the intermediate lines cannot be read back", 0, {.refuse = true}, false},
+        {"the report cannot be created", {.refuse = true}, false},
+        {"the report is written half-way", {.failAfter = 20}, false},
+        {"the report's write fails at once", {.failAfter = 0}, false},
+        {"closing the report fails", {.closeFails = true}, false},
+        {"the report cannot be put in place", {}, true},
     };
     for (const auto& c : cases) {
         const auto row = nextCase(c.what);
         FaultFileSystem fs;
-        const auto& fault = c.opening == 0 ? fs.reading(L"01.tmp", c.fault)
-                                           : fs.writing(L"01.tmp", c.fault, Fault::once(c.opening));
+        const vt::test::InjectedFileFault* fault = nullptr;
+        const Fault* replace = nullptr;
+        if (c.replaceFails)
+            replace = &fs.replacing(Fault::once());
+        else
+            fault = &fs.creatingNew(c.fault);  // a refusal holds for every name tried
         EXPECT_EQ(run(files, {L"F1", L"F2"}, 1), vt::kSummationFileFailed);
-        EXPECT_EQ(fault.fired, 1);
+        if (fault != nullptr) {
+            EXPECT_GE(fault->fired, 1);
+        }
+        if (replace != nullptr) {
+            EXPECT_EQ(replace->fired(), 1);
+        }
         EXPECT_EQ(report(), "");
-        EXPECT_EQ(alerts(),
-                  c.alert ? std::vector<std::wstring>{reportAlert} : std::vector<std::wstring>{});
+        EXPECT_TRUE(alerts().empty());
         EXPECT_EQ(fs.openFiles, 0);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 4)
+            << "the unfinished report is gone";
     }
     // The report file cannot even be created: nothing else is done.
     const auto row = nextCase("the report cannot be created");
@@ -257,22 +264,15 @@ TEST_F(SummationTest, FailedWritesLeaveAnEmptyReport) {
 TEST_F(SummationTest, MemoryThatRunsOutGivesResultTwoAndAnEmptyReport) {
     const std::map<std::string, std::string> files{
         {"F1.e01", "12 1\r\n"}, {"F2.e01", "12 1\r\n"}, {"vyrobky.f01", kCatalogue}};
-    // Openings after the report is emptied, in order: F1, append, F2,
-    // append, read back, the report, the catalogue (a writing opening of
-    // the report by its number, 0 for reading). Memory runs out at each of
-    // them in turn.
-    const struct {
-        const wchar_t* leaf;
-        int opening;
-    } openings[] = {{L"F1.e01", 0}, {L"01.tmp", 2}, {L"F2.e01", 0},     {L"01.tmp", 3},
-                    {L"01.tmp", 0}, {L"01.tmp", 4}, {L"vyrobky.f01", 0}};
-    for (const auto& at : openings) {
-        const auto row =
-            nextCase(vt::platform::toUtf8(at.leaf) + " opening " + std::to_string(at.opening));
+    // Openings after the report is emptied, in order: F1, F2, the
+    // catalogue, the report created new beside its place (an empty leaf).
+    // Memory runs out at each of them in turn.
+    for (const wchar_t* leaf : {L"F1.e01", L"F2.e01", L"vyrobky.f01", L""}) {
+        const auto row = nextCase(*leaf == 0 ? std::string("the report beside its place")
+                                             : vt::platform::toUtf8(leaf));
         FaultFileSystem fs;
-        const auto& fault = at.opening == 0
-                                ? fs.reading(at.leaf, {.throws = true})
-                                : fs.writing(at.leaf, {.throws = true}, Fault::once(at.opening));
+        const auto& fault =
+            *leaf == 0 ? fs.creatingNew({.throws = true}) : fs.reading(leaf, {.throws = true});
         EXPECT_EQ(run(files, {L"F1", L"F2"}, 1), vt::kSummationOutOfMemory);
         EXPECT_EQ(fault.fired, 1);
         EXPECT_EQ(report(), "");

@@ -57,7 +57,7 @@ TEST(TextWriter, WritesCrLfAndEightBitBytes) {
     EXPECT_TRUE(
         writer.write("\x9E\xE8"
                      "a\rb\n\n"));
-    EXPECT_TRUE(writer.write(vt::narrowText(L"\u00E1\u010D\u20AC\n")));
+    EXPECT_TRUE(writer.write("\xE1??\n"));
     EXPECT_TRUE(writer.close());
     EXPECT_EQ(dir.read("out.txt"),
               "(\"12\" \"ks\")\r\n\x9E\xE8"
@@ -85,15 +85,13 @@ TEST(ReadTextFile, ReadsToTheEndWhateverSizeIsReported) {
     FaultFileSystem fs;
     for (std::uint64_t pretended : {std::uint64_t{0}, std::uint64_t{7}, std::uint64_t{1} << 62}) {
         const auto& fault = fs.reading(L"q.e01", {.size = pretended});
-        EXPECT_EQ(vt::fileLength(dir.file(L"q.e01")), pretended);
-        EXPECT_GE(fault.fired, 1);
         const auto text = vt::readTextFile(dir.file(L"q.e01"));
         ASSERT_TRUE(text.has_value());
         EXPECT_EQ(*text, content) << "size reported " << pretended;
+        EXPECT_GE(fault.fired, 1) << "size reported " << pretended;
     }
     EXPECT_EQ(fs.openFiles, 0);
 
-    EXPECT_EQ(vt::fileLength(dir.file(L"missing")), 0u);
     EXPECT_FALSE(vt::readTextFile(dir.file(L"missing")).has_value());
     const auto& fault = fs.reading(L"q.e01", {.failAfter = 100});  // the second read fails
     EXPECT_FALSE(vt::readTextFile(dir.file(L"q.e01")).has_value()) << "a failed read is no text";

@@ -188,4 +188,26 @@ std::unique_ptr<platform::WritableFile> FaultFileSystem::openForAppending(std::w
     return openWritable(name, true);
 }
 
+const InjectedFileFault& FaultFileSystem::creatingNew(FileFault what, sim::Fault when) {
+    return newFault_ = InjectedFileFault{what, when};
+}
+
+const sim::Fault& FaultFileSystem::replacing(sim::Fault when) { return replaceFault_ = when; }
+
+std::unique_ptr<platform::WritableFile> FaultFileSystem::createNew(std::wstring_view name) {
+    createdNew.push_back(leafOf(name));
+    InjectedFileFault* fault = newFault_.when.strikes() ? &newFault_ : nullptr;
+    auto file = openWithFault(name, fault, [&] { return real_.createNew(name); });
+    if (!file) return nullptr;
+    return std::make_unique<Writable>(*this, std::move(file), fault);
+}
+
+bool FaultFileSystem::replace(std::wstring_view from, std::wstring_view to) {
+    ++replaces;
+    if (replaceFault_.strikes()) return false;
+    return real_.replace(from, to);
+}
+
+bool FaultFileSystem::remove(std::wstring_view name) { return real_.remove(name); }
+
 }  // namespace vt::test

@@ -61,6 +61,18 @@ class FaultFileSystem final : public platform::FileSystem {
     // Sets |what| on the openings of |leaf| for writing that |when| strikes.
     const InjectedFileFault& writing(const std::wstring& leaf, FileFault what, sim::Fault when);
 
+    // Sets |what| on the files created new (createNew), whatever their
+    // name, that |when| strikes.
+    const InjectedFileFault& creatingNew(FileFault what,
+                                         sim::Fault when = sim::Fault::persistent());
+    // The replaces that |when| strikes answer false and change nothing.
+    const sim::Fault& replacing(sim::Fault when);
+
+    // Leaves created new, in order, whether or not that succeeded.
+    std::vector<std::wstring> createdNew;
+    // Replaces so far, whether or not they succeeded.
+    int replaces = 0;
+
     // Leaves opened for reading, in order, whether or not that succeeded.
     std::vector<std::wstring> opened;
     // Openings for writing per leaf so far.
@@ -73,6 +85,9 @@ class FaultFileSystem final : public platform::FileSystem {
     std::unique_ptr<platform::ReadableFile> openForReading(std::wstring_view name) override;
     std::unique_ptr<platform::WritableFile> createForWriting(std::wstring_view name) override;
     std::unique_ptr<platform::WritableFile> openForAppending(std::wstring_view name) override;
+    std::unique_ptr<platform::WritableFile> createNew(std::wstring_view name) override;
+    bool replace(std::wstring_view from, std::wstring_view to) override;
+    bool remove(std::wstring_view name) override;
 
     static std::wstring leafOf(std::wstring_view name);
 
@@ -84,6 +99,8 @@ class FaultFileSystem final : public platform::FileSystem {
 
     std::map<std::wstring, InjectedFileFault> readFaults_;
     std::map<std::wstring, InjectedFileFault> writeFaults_;
+    InjectedFileFault newFault_;
+    sim::Fault replaceFault_;
     platform::FileSystem& real_;
     platform::FileSystem* previous_;
 };

@@ -1,0 +1,223 @@
+#include "sumsort/key_sums.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "sumsort/grouping.h"
+#include "sumsort/number_format.h"
+#include "sumsort/record_scan.h"
+#include "sumsort/records.h"
+
+namespace vt {
+
+namespace {
+
+// The records of a file go to the table in small batches: the slots of a
+// batch are fetched from memory together, then the keys and sums they
+// lead to, and only then is anything compared or added.
+constexpr std::size_t kBatch = 64;
+constexpr std::size_t kPadding = 8;
+
+template <typename T>
+void makeRoomForOne(std::vector<T>& v) {
+    if (v.size() == v.capacity()) v.reserve(v.size() < 64 ? 64 : v.size() * 2);
+}
+
+// The second 8 bytes of a key of 9 to 16 bytes, each followed by 8
+// readable bytes, compared in place; longer keys by memcmp.
+bool sameRest(const char* a, const char* b, std::size_t length) {
+    if (length <= 16) {
+        return key_hash::paddedTail(a + 8, length - 8) == key_hash::paddedTail(b + 8, length - 8);
+    }
+    return std::memcmp(a + 8, b + 8, length - 8) == 0;
+}
+
+// parseSum(formatTwoDecimals(sum)): the sum as its two-decimal text reads
+// back. Up to 15 digits the text is read as those digits over 100, which is
+// exact in double and so the same value.
+double readBack(double sum, std::string& text) {
+    const double magnitude = std::fabs(sum);
+    if (magnitude < 0.001) return std::signbit(sum) ? -0.0 : 0.0;
+    if (magnitude < 1e12) {
+        const double value = static_cast<double>(twoDecimalHundredths(magnitude)) / 100.0;
+        return std::signbit(sum) ? -value : value;
+    }
+    text.clear();
+    appendTwoDecimals(text, sum);
+    return parseSum(text);
+}
+
+}  // namespace
+
+KeySums::KeySums(bool perFile) : perFile_(perFile) { appendText(nullptr, 0); }
+
+void KeySums::reserveText(std::size_t length) {
+    if (textBytes_ + length + kPadding > textCapacity_) {
+        const std::size_t capacity = std::max<std::size_t>(
+            {textCapacity_ * 2, textBytes_ + length + kPadding, std::size_t{1} << 12});
+        std::unique_ptr<char[]> larger(new char[capacity]);
+        if (textBytes_ != 0) std::memcpy(larger.get(), texts_.get(), textBytes_);
+        texts_ = std::move(larger);
+        textCapacity_ = capacity;
+    }
+}
+
+void KeySums::appendText(const char* text, std::size_t length) {
+    reserveText(length);
+    if (length != 0) std::memcpy(texts_.get() + textBytes_, text, length);
+    textBytes_ += length;
+    std::memset(texts_.get() + textBytes_, 0, kPadding);
+}
+
+inline bool KeySums::same(std::uint32_t n, const Pending& p) const {
+    const Key& k = keys_[n];
+    if (k.head != p.head || k.length != p.length) return false;
+    return p.length <= 8 || sameRest(texts_.get() + k.start, p.text, p.length);
+}
+
+std::uint32_t KeySums::find(std::string_view key, std::uint64_t hash) const {
+    return table_.find(hash, [&](std::uint32_t n) { return this->key(n) == key; });
+}
+
+std::uint32_t KeySums::number(const Pending& p) {
+    // Room first: once the table holds a new key, its text and sums follow
+    // without failing.
+    const auto next = static_cast<std::uint32_t>(keys_.size());
+    if (textBytes_ + p.length + kPadding >= 0xFFFFFFFFu || next == KeyTable::kNone - 1)
+        throw std::length_error("too many keys");
+    makeRoomForOne(keys_);
+    makeRoomForOne(totals_);
+    reserveText(p.length);
+    const std::uint32_t number =
+        table_.findOrAdd(p.hash, next, [&](std::uint32_t n) { return same(n, p); });
+    if (number == next) {
+        const auto start = static_cast<std::uint32_t>(textBytes_);
+        appendText(p.text, p.length);
+        keys_.push_back({p.head, start, p.length, 0.0, 0});
+        totals_.push_back(0.0);
+        longest_ = std::max<std::size_t>(longest_, p.length);
+    }
+    return number;
+}
+
+void KeySums::addFile(std::string_view text, std::uint32_t file) {
+    if (text.size() >= 0xFFFFFFFFu) throw std::length_error("file too large");
+    touched_.clear();
+    const std::uint32_t mark = file + 1;
+    Pending batch[kBatch];
+    std::size_t waiting = 0;
+    auto addBatch = [&] {
+        for (std::size_t i = 0; i < waiting; ++i) {
+            Pending& p = batch[i];
+            p.likely = table_.likely(p.hash);
+            if (p.likely != KeyTable::kNone) {
+                vt::prefetch(&keys_[p.likely]);
+            }
+        }
+        for (std::size_t i = 0; i < waiting; ++i) {
+            const Pending& p = batch[i];
+            const std::uint32_t n =
+                p.likely != KeyTable::kNone && same(p.likely, p) ? p.likely : number(p);
+            Key& key = keys_[n];
+            if (key.file != mark) {
+                makeRoomForOne(touched_);
+                touched_.push_back(n);
+                key.sum = 0.0;
+                key.file = mark;
+            }
+            key.sum += p.quantity;
+        }
+        waiting = 0;
+    };
+    forEachRecord(text, [&](std::string_view key, double quantity) {
+        Pending& p = batch[waiting++];
+        p.text = key.data();
+        p.length = static_cast<std::uint32_t>(key.size());
+        p.head = key_hash::paddedTail(key.data(), key.size() < 8 ? key.size() : 8);
+        p.hash = key.size() < 8 ? key_hash::finish(0, p.head, key.size()) : paddedKeyHash(key);
+        p.quantity = quantity;
+        table_.prefetch(p.hash);
+        if (waiting == kBatch) addBatch();
+    });
+    addBatch();
+    endFile(file);
+}
+
+void KeySums::endFile(std::uint32_t file) {
+    if (perFile_) {
+        columnKeys_.reserve(columnKeys_.size() + touched_.size());
+        columns_.reserve(columns_.size() + touched_.size());
+    }
+    std::string text;
+    for (const std::uint32_t n : touched_) {
+        const double value = readBack(keys_[n].sum, text);
+        totals_[n] += value;
+        if (perFile_) {
+            columnKeys_.push_back(n);
+            columns_.push_back({file, value});
+        }
+    }
+    touched_.clear();
+}
+
+void KeySums::finishAdding() {
+    table_ = KeyTable();
+    std::vector<std::uint32_t>().swap(touched_);
+}
+
+std::vector<std::uint32_t> KeySums::keyOrder() const {
+    // Each key's sort form once, its first 8 characters packed for quick
+    // comparison.
+    struct Entry {
+        std::uint64_t head;
+        std::uint32_t key;
+    };
+    std::string forms;
+    std::vector<std::uint32_t> formStart;
+    formStart.reserve(keyCount() + 1);
+    forms.reserve(textBytes_ + 4 * keyCount());
+    std::vector<Entry> entries(keyCount());
+    for (std::uint32_t k = 0; k < keyCount(); ++k) {
+        formStart.push_back(static_cast<std::uint32_t>(forms.size()));
+        appendKeySortForm(forms, key(k));
+        entries[k] = {sortHead(std::string_view(forms).substr(formStart.back())), k};
+    }
+    formStart.push_back(static_cast<std::uint32_t>(forms.size()));
+    auto formOf = [&](std::uint32_t k) {
+        return std::string_view(forms).substr(formStart[k], formStart[k + 1] - formStart[k]);
+    };
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        if (a.head != b.head) return a.head < b.head;
+        const int c = formOf(a.key).compare(formOf(b.key));
+        if (c != 0) return c < 0;
+        return key(a.key) < key(b.key);
+    });
+    std::vector<std::uint32_t> order(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) order[i] = entries[i].key;
+    return order;
+}
+
+void KeySums::takeColumns(const std::vector<std::uint32_t>& order,
+                          std::vector<std::uint32_t>& first, std::vector<Column>& columns) {
+    std::vector<std::uint32_t> place(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) place[order[i]] = static_cast<std::uint32_t>(i);
+    groupByKey(
+        columnKeys_.size(), keyCount(), [&](std::size_t i) { return place[columnKeys_[i]]; },
+        [&](std::size_t i) { return columns_[i]; }, first, columns);
+    std::vector<std::uint32_t>().swap(columnKeys_);
+    std::vector<Column>().swap(columns_);
+}
+
+void KeySums::prefetch(std::uint32_t number) const {
+    vt::prefetch(&keys_[number]);
+    vt::prefetch(&totals_[number]);
+}
+
+void KeySums::prefetchText(std::uint32_t number) const {
+    vt::prefetch(texts_.get() + keys_[number].start);
+}
+
+}  // namespace vt

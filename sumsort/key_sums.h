@@ -1,0 +1,107 @@
+// The sums of all quantity files of one summation, per distinct key, held
+// in memory: each key's text once, its total, and (when asked for) its sum
+// per file.
+//
+// Each file is summed per key in file order, starting from 0.0; at the end
+// of the file each key's sum is taken through its two-decimal text and back
+// (formatTwoDecimals, parseSum) and added to the key's total, files in the
+// order they were added.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "sumsort/key_table.h"
+
+namespace vt {
+
+class KeySums {
+  public:
+    // |perFile|: keep each file's sum per key, for takeColumns().
+    explicit KeySums(bool perFile);
+
+    // Sums the records of |text| (the bytes of a quantity file up to its
+    // first 0x1A, followed by at least 8 readable bytes) as the file
+    // numbered |file|; files come in rising order. May throw
+    // std::bad_alloc, or std::length_error past 2^32 keys or key bytes; the
+    // sums are then of no use.
+    void addFile(std::string_view text, std::uint32_t file);
+
+    std::size_t keyCount() const { return keys_.size(); }
+    std::string_view key(std::uint32_t number) const {
+        return std::string_view(texts_.get() + keys_[number].start, keys_[number].length);
+    }
+    double total(std::uint32_t number) const { return totals_[number]; }
+    std::size_t longestKey() const { return longest_; }
+
+    // The number of |key|, or KeyTable::kNone; |hash| is keyHash(key).
+    std::uint32_t find(std::string_view key, std::uint64_t hash) const;
+
+    // The key numbers in key order (records.h). May throw std::bad_alloc.
+    std::vector<std::uint32_t> keyOrder() const;
+
+    // Gives up what only adding and finding need.
+    void finishAdding();
+
+    // A per-file sum: the file's number and the sum.
+    struct Column {
+        std::uint32_t file;
+        double value;
+    };
+    // The per-file sums grouped by the keys' places in |order| (a
+    // permutation of the key numbers): those of the key order[i] are
+    // columns[first[i] .. first[i + 1] - 1], in file order. Afterwards the
+    // sums are gone. May throw std::bad_alloc.
+    void takeColumns(const std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& first,
+                     std::vector<Column>& columns);
+
+    // Asks the memory for key(number) and total(number): first for where
+    // they are, then (some time later) for the key's text.
+    void prefetch(std::uint32_t number) const;
+    void prefetchText(std::uint32_t number) const;
+
+  private:
+    // A key: its first 8 bytes (zeros after a shorter key), where its text
+    // starts in texts_, its length; and its sum in the file being added,
+    // valid when |file| is that file's number plus one. Together, so that a
+    // record of the file costs one fetch of them.
+    struct Key {
+        std::uint64_t head;
+        std::uint32_t start;
+        std::uint32_t length;
+        double sum;
+        std::uint32_t file;
+    };
+    struct Pending {
+        const char* text;
+        std::uint64_t hash;
+        std::uint64_t head;
+        std::uint32_t length;
+        std::uint32_t likely;
+        double quantity;
+    };
+    bool same(std::uint32_t number, const Pending& p) const;
+    std::uint32_t number(const Pending& p);
+    void endFile(std::uint32_t file);
+    void reserveText(std::size_t length);
+    void appendText(const char* text, std::size_t length);
+
+    bool perFile_;
+    KeyTable table_;
+    std::vector<Key> keys_;
+    // The keys' texts one after another, then 8 zero bytes.
+    std::unique_ptr<char[]> texts_;
+    std::size_t textBytes_ = 0;
+    std::size_t textCapacity_ = 0;
+    std::vector<double> totals_;
+    std::size_t longest_ = 0;
+    std::vector<std::uint32_t> touched_;  // the keys of the file being added, in first appearance
+    // Per-file sums: key, file and value, in file order.
+    std::vector<std::uint32_t> columnKeys_;
+    std::vector<Column> columns_;
+};
+
+}  // namespace vt
