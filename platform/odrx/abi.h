@@ -54,21 +54,21 @@
                                                        \
   public:
 // The body of slot 0 for objects of |Class|: destroys the object as |Class|
-// and frees it when bit 0 of |flags| is set.
-#define VT_ODRX_DELETING_BODY(Class, flags)             \
+// and frees it when bit 0 of the slot's |flags| is set.
+#define VT_ODRX_DELETING_BODY(Class)                    \
     {                                                   \
         this->~Class();                                 \
-        if (((flags)&1u) != 0) ::operator delete(this); \
+        if ((flags & 1u) != 0) ::operator delete(this); \
         return this;                                    \
     }
 // Slot 0 of a class whose objects the other side may destroy, |Class| being
 // their most derived type.
 #define VT_ODRX_DELETING_DESTRUCTOR(Class) \
-    void* deletingDestructor(unsigned flags) override VT_ODRX_DELETING_BODY(Class, flags)
+    void* deletingDestructor(unsigned flags) override VT_ODRX_DELETING_BODY(Class)
 // Defines, outside its class, slot 0 of a class declared with
 // VT_ODRX_DESTRUCTOR_SLOT or VT_ODRX_DESTRUCTOR_OVERRIDE.
 #define VT_ODRX_DESTRUCTOR_DEFINITION(Class) \
-    void* Class::deletingDestructor(unsigned flags) VT_ODRX_DELETING_BODY(Class, flags)
+    void* Class::deletingDestructor(unsigned flags) VT_ODRX_DELETING_BODY(Class)
 // The signature of a virtual function that returns |Type|, with its
 // parameters after the name: the result's place comes first.
 #define VT_ODRX_CLASS_RESULT(Type, name, ...) Type* name(Type* vtResult __VA_OPT__(, ) __VA_ARGS__)
