@@ -7,9 +7,12 @@
 //                the mark is empty there.
 // VT_HOST_API    what the host process provides: the sds_ functions, the
 //                runtime's classes and functions (VT_RUNTIME_API), the
-//                simulated host's own interface (VT_SIM_API). Exported by the library that is built
-//                with VT_BUILDING_HOST (the simulated host) or VT_BUILDING_RUNTIME (a runtime built
-//                on its own), imported by everything else.
+//                simulated host's own interface (VT_SIM_API) and, off
+//                Windows, the stand-ins of the Windows calls
+//                (platform/winapi/win32.h). Exported by the library that
+//                is built with VT_BUILDING_HOST (the simulated host) or
+//                VT_BUILDING_RUNTIME (a runtime built on its own), imported
+//                by everything else.
 #pragma once
 
 #if defined(_WIN32)

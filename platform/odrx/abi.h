@@ -53,14 +53,22 @@
     ~Class() = default;                                \
                                                        \
   public:
-// Slot 0 of a class whose objects the other side may destroy: destroys the
-// object as |Class| (its most derived type) and frees it when bit 0 is set.
-#define VT_ODRX_DELETING_DESTRUCTOR(Class)              \
-    void* deletingDestructor(unsigned flags) override { \
+// The body of slot 0 for objects of |Class|: destroys the object as |Class|
+// and frees it when bit 0 of the slot's |flags| is set.
+#define VT_ODRX_DELETING_BODY(Class)                    \
+    {                                                   \
         this->~Class();                                 \
         if ((flags & 1u) != 0) ::operator delete(this); \
         return this;                                    \
     }
+// Slot 0 of a class whose objects the other side may destroy, |Class| being
+// their most derived type.
+#define VT_ODRX_DELETING_DESTRUCTOR(Class) \
+    void* deletingDestructor(unsigned flags) override VT_ODRX_DELETING_BODY(Class)
+// Defines, outside its class, slot 0 of a class declared with
+// VT_ODRX_DESTRUCTOR_SLOT or VT_ODRX_DESTRUCTOR_OVERRIDE.
+#define VT_ODRX_DESTRUCTOR_DEFINITION(Class) \
+    void* Class::deletingDestructor(unsigned flags) VT_ODRX_DELETING_BODY(Class)
 // The signature of a virtual function that returns |Type|, with its
 // parameters after the name: the result's place comes first.
 #define VT_ODRX_CLASS_RESULT(Type, name, ...) Type* name(Type* vtResult __VA_OPT__(, ) __VA_ARGS__)
@@ -89,6 +97,13 @@ Type receive(Call call) {
     return result;
 }
 
+// Ends |object| as the other side ends any object: slot 0 with the flag
+// that frees it.
+template <class T>
+void destroyThroughSlot(T* object) {
+    object->deletingDestructor(1u);
+}
+
 }  // namespace vt::odrx
 
 #else
@@ -100,8 +115,18 @@ Type receive(Call call) {
   public:                                  \
     ~Class() override;
 #define VT_ODRX_DELETING_DESTRUCTOR(Class)
+#define VT_ODRX_DESTRUCTOR_DEFINITION(Class) Class::~Class() = default;
 #define VT_ODRX_FRONT(Type, name, Cv, Params, ...)
 #define VT_ODRX_CLASS_RESULT(Type, name, ...) Type name(__VA_ARGS__)
 #define VT_ODRX_RETURN(Type, ...) return Type(__VA_ARGS__)
+
+namespace vt::odrx {
+
+template <class T>
+void destroyThroughSlot(T* object) {
+    delete object;
+}
+
+}  // namespace vt::odrx
 
 #endif

@@ -31,11 +31,7 @@
 #else
 #include <cstdint>
 
-#if defined(VT_BUILDING_HOST)
-#define VT_WIN32_API __attribute__((visibility("default")))
-#else
-#define VT_WIN32_API
-#endif
+#include "platform/api.h"
 
 struct HINSTANCE__;
 typedef HINSTANCE__* HINSTANCE;
@@ -67,11 +63,11 @@ constexpr DWORD REG_BINARY = 3;
 constexpr DWORD REG_DWORD = 4;
 
 extern "C" {
-VT_WIN32_API LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access,
-                                PHKEY result);
-VT_WIN32_API LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type,
-                                   LPBYTE data, LPDWORD size);
-VT_WIN32_API LONG RegCloseKey(HKEY key);
-VT_WIN32_API DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
+VT_HOST_API LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access,
+                               PHKEY result);
+VT_HOST_API LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type,
+                                  LPBYTE data, LPDWORD size);
+VT_HOST_API LONG RegCloseKey(HKEY key);
+VT_HOST_API DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 }
 #endif

@@ -8,8 +8,9 @@
 // declarations, the module deletion and a second object; then the load
 // request and each expression through the simulated host, whose output goes
 // to standard output as the host command writes it. Last, the second object
-// is deleted through its destructor slot. Every failed check is a line on
-// standard error and makes the exit status 1.
+// is deleted through its destructor slot, and the object created after that
+// must be a new one. Every failed check is a line on standard error and
+// makes the exit status 1.
 //
 // The runtime beside it (DD_Root_2.06_8.dll) must find the support module
 // in the installation: every load the plug-in asks for must hand out a
@@ -247,8 +248,19 @@ int run() {
           L"every result buffer released once");
 
     // The object deleted as the runtime deletes any object: slot 0 with the
-    // flag that frees it.
+    // flag that frees it. It holds references then, which a new object
+    // would not.
+    second->addRef();
+    second->addRef();
     VT_STACK_KEPT(L"the deleting destructor", delete second);
+    instance = plugin;
+    OdRxModule* third = createModule(instance);
+    check(third != nullptr && instance == nullptr,
+          L"a new object after the deletion through the destructor slot");
+    if (third == nullptr) return 1;
+    check(third->numRefs() == 0 && third->sysData() == plugin,
+          L"the object after the destructor slot starts with no references");
+    third->deleteModule();
     vtBridgeFinish();
     wchar_t summary[64];
     if (failures == 0) vtBridgeComplain(counted(summary, checks, L" checks passed"));

@@ -68,6 +68,28 @@ TEST_F(ModuleTest, ModuleObjectIsASingletonUntilDeleted) {
     second->deleteModule();
 }
 
+// The runtime may end the module as it ends any object, through the
+// destructor slot instead of the module deletion: the next creation must
+// still make a new object, not hand back the freed one.
+TEST_F(ModuleTest, DestroyedModuleObjectIsNotHandedOutAgain) {
+    auto* oldMarker = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x1234));
+    auto* newMarker = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x5678));
+    HINSTANCE handle = oldMarker;
+    OdRxModule* first = odrxCreateModuleObject(handle);
+    ASSERT_NE(first, nullptr);
+    first->addRef();
+    first->addRef();
+    vt::odrx::destroyThroughSlot(first);
+
+    handle = newMarker;
+    OdRxModule* second = odrxCreateModuleObject(handle);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(handle, nullptr) << "a new object takes the handle";
+    EXPECT_EQ(second->sysData(), newMarker);
+    EXPECT_EQ(second->numRefs(), 0);
+    second->deleteModule();
+}
+
 TEST_F(ModuleTest, ModuleNameIsTheFileOfTheInstance) {
     HINSTANCE none = nullptr;  // the process's own file
     OdRxModule* module = odrxCreateModuleObject(none);
@@ -80,9 +102,10 @@ TEST_F(ModuleTest, ModuleNameIsTheFileOfTheInstance) {
 
 TEST_F(ModuleTest, OtherRequestsDoNothing) {
     for (int request : {0, 1, 2, 4, 6, -1}) {
+        const auto row = nextCase("request " + std::to_string(request));
         EXPECT_EQ(acrxEntryPoint(request), 0);
+        EXPECT_TRUE(host().transcript().empty());
     }
-    EXPECT_TRUE(host().transcript().empty());
 }
 
 TEST_F(ModuleTest, LoadRequestDefinesTheFourFunctionsInCodeOrder) {
