@@ -1,5 +1,6 @@
 #include "tools/repl.h"
 
+#include <new>
 #include <string>
 
 #include "platform/path.h"
@@ -55,6 +56,16 @@ bool FormScanner::complete() const {
     return !open && content_ && depth_ == 0;
 }
 
+bool printValue(Output& out, const sim::ValuePtr& value, std::wstring* error) {
+    try {
+        out.line(sim::print(value));
+        return true;
+    } catch (const std::bad_alloc&) {
+        *error = L"out of memory: the value is too large to print";
+        return false;
+    }
+}
+
 namespace {
 
 bool readLine(std::FILE* in, std::string* line) {
@@ -96,13 +107,12 @@ bool runForms(std::FILE* in, bool interactive, sim::Host& host, Output& out) {
         sim::Host::EvalResult result = host.eval(pending);
         pending.clear();
         scanner.clear();
+        if (result.ok && result.value) result.ok = printValue(out, result.value, &result.error);
         if (!result.ok) {
             out.endLine();
             report(result.error);
             clean = false;
             if (!interactive) break;
-        } else if (result.value) {
-            out.line(sim::print(result.value));
         }
         if (!more) break;
     }
