@@ -1,6 +1,7 @@
 // The printed forms of Lisp values.
 #include <charconv>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "simhost/internal.h"
@@ -81,6 +82,15 @@ std::wstring print(const ValuePtr& v) {
     Printer printer{out, true};
     walk(v, printer);
     return out;
+}
+
+bool tryPrint(const ValuePtr& v, std::wstring* out) noexcept {
+    try {
+        *out = print(v);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 std::wstring display(const ValuePtr& v) {

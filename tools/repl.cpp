@@ -57,13 +57,19 @@ bool FormScanner::complete() const {
 }
 
 bool printValue(Output& out, const sim::ValuePtr& value, std::wstring* error) {
-    try {
-        out.line(sim::print(value));
-        return true;
-    } catch (const std::bad_alloc&) {
-        *error = L"out of memory: the value is too large to print";
-        return false;
+    // The host prints without throwing: an exception does not pass from
+    // one module of the Windows build to another.
+    std::wstring text;
+    bool printed = sim::tryPrint(value, &text);
+    if (printed) {
+        try {
+            out.line(text);
+        } catch (const std::bad_alloc&) {
+            printed = false;
+        }
     }
+    if (!printed) *error = L"out of memory: the value is too large to print";
+    return printed;
 }
 
 namespace {

@@ -71,11 +71,11 @@ TEST(VektomaInputTest, DeeplyNestedValuesArePrintedAndReleased) {
     EXPECT_TRUE(contains(run.out, repeated("(", 60000) + "0" + repeated(")", 60000) + "\n"));
 }
 
-#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__)
 TEST(VektomaInputTest, AValueTooLargeToPrintIsALispError) {
     // A list of two lists that are one and the same, forty times over: small
-    // in memory, 2^40 atoms in print. Under a limit on the address space the
-    // printing runs out of memory soon.
+    // in memory, 2^40 atoms in print. The printing runs out of memory soon in
+    // a 32-bit process, and elsewhere under a limit on the address space.
     std::string grow = "(progn (setq a 1)";
     for (int i = 0; i < 40; ++i) grow += " (setq a (list a a))";
     grow += ")";
@@ -89,10 +89,14 @@ TEST(VektomaInputTest, AValueTooLargeToPrintIsALispError) {
         {"standard input", {}, grow + "\n"},
     };
     for (const Case& c : cases) {
+#if defined(_WIN32)
+        Outcome run = vektoma(c.args, c.input);
+#else
         std::vector<std::string> args = {"-c", "ulimit -v 400000 && exec \"$0\" \"$@\"",
                                          VT_VEKTOMA};
         args.insert(args.end(), c.args.begin(), c.args.end());
         Outcome run = vt::test::runProcess("/bin/sh", args, c.input);
+#endif
         EXPECT_EQ(run.status, 1) << c.name << ": " << run.err;
         EXPECT_TRUE(contains(run.err, "; error: out of memory: the value is too large to print"))
             << c.name << ": " << run.err;
