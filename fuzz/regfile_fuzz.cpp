@@ -4,7 +4,8 @@
 // Checks: parsing and importing agree; a refusal names its line ("line N: "),
 // and an import that parses but fails was refused by the registry; every
 // string value parsed is in the registry after the import, the last one
-// with its own text; every key parsed is within the registry's limits.
+// with its own text; every key of a value parsed is below one of the
+// registry's roots and within its limits.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -32,19 +33,28 @@ bool namesItsLine(const std::wstring& error) {
     return at > 5 && error.compare(at, 2, L": ") == 0;
 }
 
-bool withinLimits(const std::wstring& key) {
-    std::size_t parts = 0;
+bool isRoot(std::wstring name) {
+    for (wchar_t& c : name)
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    return name == L"HKEY_LOCAL_MACHINE" || name == L"HKEY_CURRENT_USER" || name == L"HKLM" ||
+           name == L"HKCU";
+}
+
+// A key below one of the registry's roots, not the root itself, within its
+// limits.
+bool takenByTheRegistry(const std::wstring& key) {
+    std::vector<std::wstring> parts;
     std::size_t at = 0;
     while (at < key.size()) {
         std::size_t end = key.find(L'\\', at);
         if (end == std::wstring::npos) end = key.size();
         if (end > at) {
             if (end - at > vt::sim::kMaxKeyNameLength) return false;
-            ++parts;
+            parts.push_back(key.substr(at, end - at));
         }
         at = end + 1;
     }
-    return parts <= vt::sim::kMaxKeyDepth + 1;
+    return parts.size() >= 2 && parts.size() <= vt::sim::kMaxKeyDepth + 1 && isRoot(parts[0]);
 }
 
 }  // namespace
@@ -64,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         registry.clear();
         return 0;
     }
-    for (const vt::sim::RegEntry& e : entries) require(withinLimits(e.key), "keys within limits");
+    for (const vt::sim::RegEntry& e : entries)
+        require(takenByTheRegistry(e.key), "keys below a root and within limits");
     if (!imported) {
         require(namesItsLine(importError) &&
                     importError.find(L"the registry refused") != std::wstring::npos,

@@ -19,7 +19,7 @@ void arity(const Args& args, std::size_t least, std::size_t most) {
 }
 
 [[noreturn]] void badType(const wchar_t* what, const ValuePtr& v) {
-    lispError(std::wstring(L"bad argument type: ") + what + L" " + print(v));
+    lispError(std::wstring(L"bad argument type: ") + what + L" " + shownValue(v));
 }
 
 const std::wstring& text(const ValuePtr& v) {
@@ -108,7 +108,7 @@ ValuePtr fnSetvar(State& state, const Args& args) {
     arity(args, 2, 2);
     auto it = state.sysvars.find(fold(text(args[0])));
     if (it == state.sysvars.end())
-        lispError(L"AutoCAD variable setting rejected: " + print(args[0]));
+        lispError(L"AutoCAD variable setting rejected: " + shownValue(args[0]));
     if (it->second->kind == Value::Kind::Int && args[1]->kind != Value::Kind::Int)
         badType(L"fixnump:", args[1]);
     it->second = args[1];

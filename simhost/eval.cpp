@@ -177,7 +177,7 @@ ValuePtr evaluate(State& state, const ValuePtr& form) {
     }
     if (form->kind != Value::Kind::List) return form;
     const ValuePtr& head = form->items.front();
-    if (head->kind != Value::Kind::Sym) lispError(L"bad function: " + print(head));
+    if (head->kind != Value::Kind::Sym) lispError(L"bad function: " + shownValue(head));
     DepthGuard guard(state);
     if (auto special = specialForm(state, fold(head->text), form->items)) return *special;
     std::vector<ValuePtr> args;

@@ -52,6 +52,46 @@ bool sameName(std::wstring_view a, std::wstring_view b);
 sds_resbuf* newBuffer(int type);
 wchar_t* newText(std::wstring_view text);
 
+// Walks |v| depth first with a stack of its own, so that a value nested
+// deeper than any thread's stack is walked all the same: visit.atom(value)
+// for each value that is not a list, visit.open() and visit.close() around
+// the elements of a list, visit.between() between two of them. The walk ends
+// early once visit.done() is true.
+template <class Visitor>
+void walk(const ValuePtr& v, Visitor& visit) {
+    struct Open {
+        const Value* list;
+        std::size_t next;
+    };
+    std::vector<Open> open;
+    const ValuePtr* at = &v;
+    for (;;) {
+        if (!isNil(*at) && (*at)->kind == Value::Kind::List) {
+            visit.open();
+            open.push_back({at->get(), 0});
+        } else {
+            visit.atom(*at);
+        }
+        for (;;) {
+            if (open.empty() || visit.done()) return;
+            Open& top = open.back();
+            if (top.next < top.list->items.size()) {
+                if (top.next > 0) visit.between();
+                at = &top.list->items[top.next++];
+                break;
+            }
+            visit.close();
+            open.pop_back();
+        }
+    }
+}
+
+// A text as a message shows it: long ones cut short.
+std::wstring cut(std::wstring_view text);
+// The print form of |v| as a message shows it, cut as cut() does; only as
+// much of it is printed as is shown.
+std::wstring shownValue(const ValuePtr& v);
+
 // The value a module call gives when it ended in sds_retvoid (and princ
 // without arguments): nil to everything, but recognisable as "no value".
 ValuePtr voidValue();

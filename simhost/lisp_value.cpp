@@ -50,37 +50,22 @@ sds_resbuf* appendAtom(sds_resbuf* tail, const ValuePtr& v) {
     return tail;
 }
 
-bool isList(const ValuePtr& v) { return v && !isNil(v) && v->kind == Value::Kind::List; }
-
-// Appends the buffers of |v| after |tail|; returns the new tail. Nested
-// lists are walked with a stack of their own, not by recursion.
+// Appends the buffers of |v| after |tail|; returns the new tail.
 sds_resbuf* appendValue(sds_resbuf* tail, const ValuePtr& v) {
-    struct Open {
-        const Value* list;
-        std::size_t next;
-    };
-    std::vector<Open> open;
-    const ValuePtr* at = &v;
-    for (;;) {
-        if (isList(*at)) {
-            tail->rbnext = newBuffer(RTLB);
+    struct Builder {
+        sds_resbuf* tail;
+        void atom(const ValuePtr& value) { tail = appendAtom(tail, value); }
+        void open() { link(RTLB); }
+        void between() {}
+        void close() { link(RTLE); }
+        bool done() const { return false; }
+        void link(int type) {
+            tail->rbnext = newBuffer(type);
             tail = tail->rbnext;
-            open.push_back({at->get(), 0});
-        } else {
-            tail = appendAtom(tail, *at);
         }
-        for (;;) {
-            if (open.empty()) return tail;
-            Open& top = open.back();
-            if (top.next < top.list->items.size()) {
-                at = &top.list->items[top.next++];
-                break;
-            }
-            tail->rbnext = newBuffer(RTLE);
-            tail = tail->rbnext;
-            open.pop_back();
-        }
-    }
+    } builder{tail};
+    walk(v, builder);
+    return builder.tail;
 }
 
 }  // namespace

@@ -49,6 +49,10 @@ VT_SIM_API bool isNil(const ValuePtr& v);
 // their quotes and backslashes; lists in parentheses with single spaces;
 // nil as nil.
 VT_SIM_API std::wstring print(const ValuePtr& v);
+// The print form into |*out|, or false when there is not memory enough for
+// it (lists that share their elements print far larger than they are).
+// Nothing is thrown, so that a caller in another module can tell.
+VT_SIM_API bool tryPrint(const ValuePtr& v, std::wstring* out) noexcept;
 
 // One value as result buffers: a short integer is RTSHORT, others RTLONG;
 // a list is RTLB .. RTLE; nil is RTNIL, T is RTT, a symbol RTSTR of its name.

@@ -1,6 +1,7 @@
 // The printed forms of Lisp values.
 #include <charconv>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "simhost/internal.h"
@@ -60,48 +61,55 @@ void printAtom(std::wstring& out, const ValuePtr& v, bool quoted) {
     }
 }
 
-// Lists are walked with a stack of their own: a value nested deeper than
-// any thread's stack prints all the same.
-void printInto(std::wstring& out, const ValuePtr& v, bool quoted) {
-    struct Open {
-        const Value* list;
-        std::size_t next;
-    };
-    std::vector<Open> open;
-    const ValuePtr* at = &v;
-    for (;;) {
-        if (!isNil(*at) && (*at)->kind == Value::Kind::List) {
-            out += L'(';
-            open.push_back({at->get(), 0});
-        } else {
-            printAtom(out, *at, quoted);
-        }
-        for (;;) {
-            if (open.empty()) return;
-            Open& top = open.back();
-            if (top.next < top.list->items.size()) {
-                if (top.next > 0) out += L' ';
-                at = &top.list->items[top.next++];
-                break;
-            }
-            out += L')';
-            open.pop_back();
-        }
-    }
-}
+struct Printer {
+    std::wstring& out;
+    bool quoted;
+    std::size_t limit = std::wstring::npos;  // stop once the text is longer
+
+    void atom(const ValuePtr& v) { printAtom(out, v, quoted); }
+    void open() { out += L'('; }
+    void between() { out += L' '; }
+    void close() { out += L')'; }
+    bool done() const { return out.size() > limit; }
+};
+
+constexpr std::size_t kShown = 60;
 
 }  // namespace
 
 std::wstring print(const ValuePtr& v) {
     std::wstring out;
-    printInto(out, v, true);
+    Printer printer{out, true};
+    walk(v, printer);
     return out;
+}
+
+bool tryPrint(const ValuePtr& v, std::wstring* out) noexcept {
+    try {
+        *out = print(v);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 std::wstring display(const ValuePtr& v) {
     std::wstring out;
-    printInto(out, v, false);
+    Printer printer{out, false};
+    walk(v, printer);
     return out;
+}
+
+std::wstring cut(std::wstring_view text) {
+    if (text.size() <= kShown) return std::wstring(text);
+    return std::wstring(text.substr(0, kShown)) + L"...";
+}
+
+std::wstring shownValue(const ValuePtr& v) {
+    std::wstring out;
+    Printer printer{out, true, kShown};
+    walk(v, printer);
+    return cut(out);
 }
 
 }  // namespace vt::sim

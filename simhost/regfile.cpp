@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/path.h"
+#include "simhost/internal.h"
 #include "simhost/registry.h"
 
 namespace vt::sim {
@@ -58,39 +59,29 @@ bool quoted(std::wstring_view& s, std::wstring* out) {
     return false;
 }
 
-// A name as a message shows it: long ones cut short.
-std::wstring cut(std::wstring_view name) {
-    constexpr std::size_t kShown = 60;
-    if (name.size() <= kShown) return std::wstring(name);
-    return std::wstring(name.substr(0, kShown)) + L"...";
-}
-
 std::wstring shown(std::wstring_view key) { return L"[" + cut(key) + L"]"; }
 
 // Why the registry would not take |key|, or nothing.
-std::wstring beyondLimits(std::wstring_view key) {
-    std::size_t levels = 0;  // below the root
-    std::size_t at = 0;
-    bool root = true;
-    while (at < key.size()) {
-        std::size_t end = key.find(L'\\', at);
-        if (end == std::wstring_view::npos) end = key.size();
-        if (end > at) {
-            if (end - at > kMaxKeyNameLength)
-                return L"key name of " + std::to_wstring(end - at) + L" characters in " +
-                       shown(key) + L"; the registry takes at most " +
-                       std::to_wstring(kMaxKeyNameLength);
-            if (!root && ++levels > kMaxKeyDepth)
-                return L"key " + shown(key) + L" nested deeper than " +
-                       std::to_wstring(kMaxKeyDepth) + L" levels, the most the registry takes";
-            root = false;
-        }
-        at = end + 1;
+std::wstring refusal(std::wstring_view key, const KeyPath& path) {
+    switch (path.fault) {
+        case KeyPath::Fault::None:
+            return {};
+        case KeyPath::Fault::NoRoot:
+            return L"key " + shown(key) +
+                   L" is not below HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER, the roots the "
+                   L"registry has";
+        case KeyPath::Fault::LongName:
+            return L"key name of " + std::to_wstring(path.below.back().size()) +
+                   L" characters in " + shown(key) + L"; the registry takes at most " +
+                   std::to_wstring(kMaxKeyNameLength);
+        case KeyPath::Fault::TooDeep:
+            return L"key " + shown(key) + L" nested deeper than " + std::to_wstring(kMaxKeyDepth) +
+                   L" levels, the most the registry takes";
     }
     return {};
 }
 
-struct Value {
+struct StringValue {
     std::wstring name, value;
     int line = 0;
 };
@@ -98,7 +89,8 @@ struct Value {
 // The string values under one key line, in file order.
 struct Section {
     std::wstring key;
-    std::vector<Value> values;
+    std::vector<StringValue> values;
+    bool atRoot = false;
 };
 
 bool parse(std::string_view bytes, std::vector<Section>* sections, std::wstring* error) {
@@ -112,21 +104,19 @@ bool parse(std::string_view bytes, std::vector<Section>* sections, std::wstring*
         if (error) *error = L"line " + std::to_wstring(lineNo) + L": " + std::wstring(why);
         return false;
     };
-    // Lines end in LF or CR LF. A file whose first line ends in a lone CR
-    // was written with another system's line ends.
-    const std::size_t firstEnd = text.find_first_of(L"\r\n");
-    if (firstEnd != std::wstring::npos && text[firstEnd] == L'\r' &&
-        (firstEnd + 1 == text.size() || text[firstEnd + 1] != L'\n')) {
-        lineNo = 1;
-        return fail(L"lines end in CR alone; a registry export ends its lines in CR LF");
-    }
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find(L'\n', start);
         if (end == std::wstring::npos) end = text.size();
-        std::wstring_view line = trim(std::wstring_view(text).substr(start, end - start));
+        const std::wstring_view raw = std::wstring_view(text).substr(start, end - start);
+        std::wstring_view line = trim(raw);
         start = end + 1;
         ++lineNo;
+        // Lines end in LF or CR LF; a CR anywhere else means the file was
+        // written with another system's line ends.
+        const std::size_t cr = raw.find(L'\r');
+        if (cr != std::wstring_view::npos && (cr + 1 != raw.size() || end == text.size()))
+            return fail(L"lines end in CR alone; a registry export ends its lines in CR LF");
         // Lines that continue a value of another type end in a backslash.
         const bool wasContinued = continued;
         continued = wasContinued && !line.empty() && line.back() == L'\\';
@@ -142,12 +132,13 @@ bool parse(std::string_view bytes, std::vector<Section>* sections, std::wstring*
             const std::wstring_view key = line.substr(1, line.size() - 2);
             section = nullptr;
             if (key.empty() || key.front() == L'-') continue;  // a key removal
-            if (std::wstring why = beyondLimits(key); !why.empty()) return fail(why);
-            found.push_back(Section{std::wstring(key), {}});
+            const KeyPath path = splitKeyPath(key);
+            if (std::wstring why = refusal(key, path); !why.empty()) return fail(why);
+            found.push_back(Section{std::wstring(key), {}, path.below.empty()});
             section = &found.back();
             continue;
         }
-        Value entry;
+        StringValue entry;
         entry.line = lineNo;
         std::wstring_view rest = line;
         if (rest.front() == L'@') {
@@ -158,6 +149,9 @@ bool parse(std::string_view bytes, std::vector<Section>* sections, std::wstring*
         rest = trim(rest);
         if (rest.empty() || rest.front() != L'=') return fail(L"malformed value line");
         rest = trim(rest.substr(1));
+        if (section != nullptr && section->atRoot)
+            return fail(L"a value at the root key " + shown(section->key) +
+                        L"; values belong in the keys below a root");
         if (rest.empty() || rest.front() != L'"') {
             continued = !rest.empty() && rest.back() == L'\\';
             continue;  // a value of another type
@@ -179,7 +173,7 @@ bool parseRegFile(std::string_view bytes, std::vector<RegEntry>* entries, std::w
     if (!entries) return true;
     entries->clear();
     for (Section& section : sections)
-        for (Value& v : section.values)
+        for (StringValue& v : section.values)
             entries->push_back(RegEntry{section.key, std::move(v.name), std::move(v.value)});
     return true;
 }
@@ -190,7 +184,7 @@ bool importRegFile(std::string_view bytes, Registry& registry, std::wstring* err
     for (const Section& section : sections) {
         std::vector<Registry::NamedString> values;
         values.reserve(section.values.size());
-        for (const Value& v : section.values) values.emplace_back(v.name, v.value);
+        for (const StringValue& v : section.values) values.emplace_back(v.name, v.value);
         if (values.empty()) continue;
         const std::size_t written = registry.setStrings(section.key, values);
         if (written < values.size()) {

@@ -7,27 +7,15 @@
 namespace vt::sim {
 namespace {
 
-// The parts of a key path below the stand-in's root, folded, runs of
-// backslashes taken as one, the short names of the roots spelled out. False
-// for a path that does not start at a known root, or that goes beyond the
-// system's limits.
+// The parts of a key path from its root, folded, the root spelled out.
+// False for a path the registry does not take.
 bool splitPath(std::wstring_view keyPath, std::vector<std::wstring>* parts) {
+    const KeyPath path = splitKeyPath(keyPath);
     parts->clear();
-    std::size_t at = 0;
-    while (at < keyPath.size()) {
-        std::size_t end = keyPath.find(L'\\', at);
-        if (end == std::wstring_view::npos) end = keyPath.size();
-        if (end > at) {
-            if (end - at > kMaxKeyNameLength || parts->size() > kMaxKeyDepth) return false;
-            parts->push_back(fold(keyPath.substr(at, end - at)));
-        }
-        at = end + 1;
-    }
-    if (parts->empty()) return false;
-    std::wstring& root = parts->front();
-    if (root == L"HKLM") root = L"HKEY_LOCAL_MACHINE";
-    if (root == L"HKCU") root = L"HKEY_CURRENT_USER";
-    return root == L"HKEY_LOCAL_MACHINE" || root == L"HKEY_CURRENT_USER";
+    if (path.fault != KeyPath::Fault::None) return false;
+    parts->emplace_back(path.root);
+    for (std::wstring_view name : path.below) parts->push_back(fold(name));
+    return true;
 }
 
 std::wstring joined(const std::vector<std::wstring>& parts) {
@@ -48,7 +36,7 @@ Registry& processRegistry() {
 
 Registry::Key* Registry::walk(std::wstring_view keyPath, bool create) {
     std::vector<std::wstring> parts;
-    if (!splitPath(keyPath, &parts)) return nullptr;
+    if (!splitPath(keyPath, &parts) || (create && parts.size() == 1)) return nullptr;
     Key* key = &root_;
     for (std::wstring& part : parts) {
         auto it = key->subkeys.find(part);
@@ -75,10 +63,10 @@ bool Registry::createKey(std::wstring_view keyPath) { return walk(keyPath, true)
 
 void Registry::removeKey(std::wstring_view keyPath) {
     std::vector<std::wstring> parts;
-    if (!splitPath(keyPath, &parts)) return;
+    if (!splitPath(keyPath, &parts) || parts.size() == 1) return;
     const std::wstring last = parts.back();
     parts.pop_back();
-    Key* parent = parts.empty() ? &root_ : walk(joined(parts), false);
+    Key* parent = walk(joined(parts), false);
     if (parent != nullptr) parent->subkeys.erase(last);
 }
 

@@ -5,7 +5,8 @@
 // case-insensitively, as value names do; a run of backslashes counts as one
 // and HKLM stands for HKEY_LOCAL_MACHINE, HKCU for HKEY_CURRENT_USER.
 // Setting a value creates its key, creating a key creates its parents,
-// removing one removes its subkeys.
+// removing one removes its subkeys. A root itself is never created nor
+// written: values live in the keys below it.
 //
 // Sizes are counted in bytes, sizeof(wchar_t) per character: a string of n
 // characters stored with its terminator takes (n + 1) * sizeof(wchar_t).
@@ -44,6 +45,21 @@ namespace vt::sim {
 inline constexpr std::size_t kMaxKeyNameLength = 255;
 inline constexpr std::size_t kMaxKeyDepth = 512;
 inline constexpr std::size_t kMaxValueNameLength = 16383;
+
+// A key path taken apart, runs of backslashes taken as one: its root spelled
+// out (HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER, written in any case or as
+// HKLM or HKCU) and the names below it, which view the path given. |fault|
+// tells what the registry would refuse: a path that does not start at a root,
+// a name longer than kMaxKeyNameLength (the last of |below| is that name), or
+// more than kMaxKeyDepth names below the root. The path is read no further
+// than its fault.
+struct VT_SIM_API KeyPath {
+    enum class Fault { None, NoRoot, LongName, TooDeep };
+    Fault fault = Fault::None;
+    std::wstring_view root;
+    std::vector<std::wstring_view> below;
+};
+VT_SIM_API KeyPath splitKeyPath(std::wstring_view keyPath);
 
 class VT_SIM_API Registry {
   public:
@@ -111,8 +127,9 @@ struct VT_SIM_API RegEntry {
 // [KEY], string values "Name"="Value" with \\ and \" escapes, comments ';'.
 // Lines of other value types are skipped, and so are a key removal [-KEY]
 // and the values under it. False, with a message naming the line, when the
-// text is not such a file (lines ending in a lone CR included) or names a
-// key beyond the registry's limits.
+// text is not such a file (a CR anywhere but before a LF included), names a
+// key the registry would refuse (beyond its limits, or not below one of its
+// roots), or gives a value at a root key itself.
 VT_SIM_API bool parseRegFile(std::string_view bytes, std::vector<RegEntry>* entries,
                              std::wstring* error);
 

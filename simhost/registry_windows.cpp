@@ -21,50 +21,31 @@ constexpr const wchar_t* kJournal = L"Software\\Vektoma simulated host\\Created 
 
 struct Root {
     const wchar_t* name;
-    const wchar_t* shortName;
     HKEY key;
 };
 
 const Root kRoots[] = {
-    {L"HKEY_LOCAL_MACHINE", L"HKLM", HKEY_LOCAL_MACHINE},
-    {L"HKEY_CURRENT_USER", L"HKCU", HKEY_CURRENT_USER},
+    {L"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
+    {L"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
 };
 
-// Root names are ASCII: letters compare without their case, all else as is.
-bool sameText(std::wstring_view a, std::wstring_view b) {
-    const auto upper = [](wchar_t c) { return c >= L'a' && c <= L'z' ? c - L'a' + L'A' : c; };
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
-    return true;
-}
-
-// A key path split into its root and the path below it, runs of backslashes
-// taken as one. No root when the path does not begin with a known one, or
-// goes beyond the limits of Windows' registry (which Wine does not keep).
-struct KeyPath {
+// A key path as the system's calls take it: a root and the path below it.
+// No root when the registry would refuse the path (Windows keeps the limits,
+// Wine does not).
+struct RootAndPath {
     const Root* root = nullptr;
     std::wstring below;
 };
 
-KeyPath splitPath(std::wstring_view keyPath) {
-    std::wstring path;
-    for (wchar_t c : keyPath) {
-        if (c == L'\\' && (path.empty() || path.back() == L'\\')) continue;
-        path += c;
-    }
-    while (!path.empty() && path.back() == L'\\') path.pop_back();
-    const std::size_t cut = path.find(L'\\');
-    const std::wstring_view first = std::wstring_view(path).substr(0, cut);
-    KeyPath out;
+RootAndPath splitPath(std::wstring_view keyPath) {
+    const KeyPath path = splitKeyPath(keyPath);
+    RootAndPath out;
+    if (path.fault != KeyPath::Fault::None) return out;
     for (const Root& root : kRoots)
-        if (sameText(first, root.name) || sameText(first, root.shortName)) out.root = &root;
-    if (out.root != nullptr && cut != std::wstring::npos) out.below = path.substr(cut + 1);
-    std::size_t levels = 0, length = 0;
-    for (wchar_t c : out.below) {
-        length = c == L'\\' ? 0 : length + 1;
-        if (c == L'\\' || levels == 0) ++levels;
-        if (length > kMaxKeyNameLength || levels > kMaxKeyDepth) return KeyPath{};
+        if (path.root == root.name) out.root = &root;
+    for (std::wstring_view name : path.below) {
+        if (!out.below.empty()) out.below += L'\\';
+        out.below += name;
     }
     return out;
 }
@@ -85,7 +66,7 @@ class Key {
     HKEY key_ = nullptr;
 };
 
-bool openKey(const KeyPath& path, REGSAM access, Key* key) {
+bool openKey(const RootAndPath& path, REGSAM access, Key* key) {
     return path.root != nullptr && RegOpenKeyExW(path.root->key, path.below.c_str(), 0, access,
                                                  key->place()) == ERROR_SUCCESS;
 }
@@ -102,7 +83,7 @@ void note(const std::wstring& createdPath) {
 // highest such key is noted: removing it removes all that was created. The
 // keys are made one level at a time below their parent, as the system makes
 // only a few levels in one call, and each level costs one call.
-bool createPath(const KeyPath& path, REGSAM access, Key* key) {
+bool createPath(const RootAndPath& path, REGSAM access, Key* key) {
     if (path.root == nullptr || path.below.empty()) return false;
     // A key that is there already costs one call, however deep it lies.
     if (RegOpenKeyExW(path.root->key, path.below.c_str(), 0, access, key->place()) == ERROR_SUCCESS)
@@ -167,7 +148,7 @@ bool Registry::createKey(std::wstring_view keyPath) {
 }
 
 void Registry::removeKey(std::wstring_view keyPath) {
-    const KeyPath path = splitPath(keyPath);
+    const RootAndPath path = splitPath(keyPath);
     if (path.root != nullptr && !path.below.empty())
         SHDeleteKeyW(path.root->key, path.below.c_str());
 }

@@ -73,10 +73,12 @@ Options:
                    (on Windows: the record is written into the system's
                    registry; without it the registry is read as it stands)
   --drive X=DIR    drive X: stands for the existing folder DIR (may be
-                   repeated); no name on the drive leads out of DIR, ".."
-                   at its root stays there, as on Windows. Drives are
-                   mapped by this option only (not from the environment);
-                   not on Windows, where drive letters are the system's
+                   repeated); "." and ".." in a name never lead out of DIR,
+                   ".." at its root stays there, as on Windows, but a
+                   symbolic link inside DIR is followed wherever it points.
+                   Drives are mapped by this option only (not from the
+                   environment); not on Windows, where drive letters are
+                   the system's
   --module PATH    the plug-in library (default: vtdrx.so beside vektoma,
                    vtdrx.dll on Windows)
   -e EXPR          evaluate the Lisp expression EXPR and print its value

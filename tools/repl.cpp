@@ -1,5 +1,6 @@
 #include "tools/repl.h"
 
+#include <new>
 #include <string>
 
 #include "platform/path.h"
@@ -55,6 +56,22 @@ bool FormScanner::complete() const {
     return !open && content_ && depth_ == 0;
 }
 
+bool printValue(Output& out, const sim::ValuePtr& value, std::wstring* error) {
+    // The host prints without throwing: an exception does not pass from
+    // one module of the Windows build to another.
+    std::wstring text;
+    bool printed = sim::tryPrint(value, &text);
+    if (printed) {
+        try {
+            out.line(text);
+        } catch (const std::bad_alloc&) {
+            printed = false;
+        }
+    }
+    if (!printed) *error = L"out of memory: the value is too large to print";
+    return printed;
+}
+
 namespace {
 
 bool readLine(std::FILE* in, std::string* line) {
@@ -96,13 +113,12 @@ bool runForms(std::FILE* in, bool interactive, sim::Host& host, Output& out) {
         sim::Host::EvalResult result = host.eval(pending);
         pending.clear();
         scanner.clear();
+        if (result.ok && result.value) result.ok = printValue(out, result.value, &result.error);
         if (!result.ok) {
             out.endLine();
             report(result.error);
             clean = false;
             if (!interactive) break;
-        } else if (result.value) {
-            out.line(sim::print(result.value));
         }
         if (!more) break;
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "simhost/simhost.h"
@@ -27,6 +28,11 @@ class FormScanner {
     bool content_ = false;
     bool stray_ = false;
 };
+
+// Writes the print form of |value| as a line of |out|. False, with |error|
+// set and nothing written, when there is not memory enough to print it (a
+// value that shares its lists can print far larger than it is).
+bool printValue(Output& out, const sim::ValuePtr& value, std::wstring* error);
 
 // Reads forms from |in| until its end and evaluates them, printing each
 // value. With |interactive| a prompt is shown and an error does not end the

@@ -106,8 +106,9 @@ int run(const vt::tools::Options& options) {
 
     for (const std::string& expression : options.expressions) {
         Host::EvalResult result = host.eval(fromUtf8(expression));
+        if (result.ok && result.value)
+            result.ok = vt::tools::printValue(out, result.value, &result.error);
         if (!result.ok) return reportLispError(out, result.error);
-        if (result.value) out.line(vt::sim::print(result.value));
     }
     for (const std::string& file : options.files) {
         std::string bytes;

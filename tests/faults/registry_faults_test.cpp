@@ -65,7 +65,6 @@ TEST_F(RegistryFaultsTest, UnusualValuesOfTheRecord) {
         setRecord(L"C:\\" + longest.substr(3));
         host().registry().setRaw(vt::test::kRecordKey, L"UserName", c.type, c.bytes);
         EXPECT_EQ(vt::sw(nullptr), c.read ? RTNORM : RTERROR);
-        EXPECT_EQ(host().registry().openKeys(), 0);
         if (c.read) {
             ASSERT_TRUE(host().symbol(L"LG3"));
             EXPECT_EQ(host().symbol(L"LG3")->text, c.text);

@@ -109,23 +109,38 @@ TEST_F(LispTest, IntegersAreShortWhenTheyFitSixteenBits) {
 }
 
 TEST_F(LispTest, ReaderAndEvaluatorErrors) {
-    const wchar_t* bad[] = {
-        L"(list 1",
-        L"(list 1))",
-        L"\"open",
-        L"(undefined-fn 1)",
-        L"(strcat \"a\" 1)",
-        L"((list) 1)",
-        L"(setq 1 2)",
-        L"(setvar \"NOSUCHVAR\" 1)",
-        L"(setvar \"CMDECHO\" \"0\")",
+    // A value in a message is cut short, however large it is.
+    const std::wstring deep = std::wstring(900, L'(') + std::wstring(900, L')');
+    const std::wstring sixty(60, L'(');
+    struct Case {
+        std::wstring source;
+        std::wstring error;  // empty: any message
     };
-    for (const wchar_t* source : bad) {
-        Host::EvalResult r = host().eval(source);
-        EXPECT_FALSE(r.ok) << narrow(source);
-        EXPECT_FALSE(r.error.empty()) << narrow(source);
+    const Case cases[] = {
+        {L"(list 1", L""},
+        {L"(list 1))", L""},
+        {L"\"open", L""},
+        {L"(undefined-fn 1)", L""},
+        {L"(strcat \"a\" 1)", L"bad argument type: stringp 1"},
+        {L"((list) 1)", L"bad function: (LIST)"},
+        {L"(setq 1 2)", L""},
+        {L"(setvar \"NOSUCHVAR\" 1)", L""},
+        {L"(setvar \"CMDECHO\" \"0\")", L""},
+        {L"(nosuch)", L"no function definition: NOSUCH"},
+        {L"(strcat \"a\" '" + deep + L")", L"bad argument type: stringp " + sixty + L"..."},
+        {L"(" + deep + L" 1)", L"bad function: " + sixty + L"..."},
+        {L"(setvar \"" + std::wstring(100, L'N') + L"\" 1)",
+         L"AutoCAD variable setting rejected: \"" + std::wstring(59, L'N') + L"..."},
+    };
+    for (const Case& c : cases) {
+        const auto row = nextCase(narrow(c.source.substr(0, 40)));
+        Host::EvalResult r = host().eval(c.source);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.error.empty());
+        if (!c.error.empty()) {
+            EXPECT_EQ(r.error, c.error);
+        }
     }
-    EXPECT_EQ(host().eval(L"(nosuch)").error, L"no function definition: NOSUCH");
 }
 
 TEST_F(LispTest, DefunBindsParametersAndLocalsDynamically) {

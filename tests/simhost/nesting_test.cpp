@@ -40,15 +40,19 @@ TEST_F(NestingTest, ReaderRefusesNestingBeyondItsLimit) {
         const char* name;
         std::wstring source;
         bool ok;
+        const wchar_t* a;  // the value of a afterwards
     };
     const Case cases[] = {
-        {"1000 lists", L"(quote " + repeated(L"(", 999) + repeated(L")", 999) + L")", true},
-        {"1001 lists", L"(quote " + repeated(L"(", 1000) + repeated(L")", 1000) + L")", false},
-        {"1000 quotes", repeated(L"'", 1000) + L"x", true},
-        {"1001 quotes", repeated(L"'", 1001) + L"x", false},
-        {"quotes inside lists", repeated(L"('", 600) + L"x" + repeated(L")", 600), false},
-        {"100000 open", repeated(L"(", 100000), false},
-        {"deep after a good form", L"(setq a 1) " + repeated(L"(", 50000), false},
+        {"1000 lists", L"(quote " + repeated(L"(", 999) + repeated(L")", 999) + L")", true,
+         L"<unset>"},
+        {"1001 lists", L"(quote " + repeated(L"(", 1000) + repeated(L")", 1000) + L")", false,
+         L"<unset>"},
+        {"1000 quotes", repeated(L"'", 1000) + L"x", true, L"<unset>"},
+        {"1001 quotes", repeated(L"'", 1001) + L"x", false, L"<unset>"},
+        {"quotes inside lists", repeated(L"('", 600) + L"x" + repeated(L")", 600), false,
+         L"<unset>"},
+        {"100000 open", repeated(L"(", 100000), false, L"<unset>"},
+        {"deep after a good form", L"(setq a 1) " + repeated(L"(", 50000), false, L"1"},
     };
     for (const Case& c : cases) {
         const auto row = nextCase(c.name);
@@ -58,8 +62,8 @@ TEST_F(NestingTest, ReaderRefusesNestingBeyondItsLimit) {
             EXPECT_EQ(r.error, L"malformed list on input: nested deeper than 1000 levels")
                 << c.name;
         }
+        EXPECT_EQ(printed(L"a"), c.a) << c.name << ": the forms before the deep one ran";
     }
-    EXPECT_EQ(host().printedSymbol(L"a"), L"1") << "the form before the deep one ran";
 }
 
 TEST_F(NestingTest, DeepValuesPrintConvertAndRelease) {

@@ -51,6 +51,11 @@ TEST_F(RegImportTest, KeysWithinTheSystemsLimitsAreTakenAndBeyondThemRefused) {
          L"] nested deeper than 512 levels, the most the registry takes"},
         {"doubled backslashes are one", below(510, L"\\\\k"), nullptr},
         {"20000 levels", below(20000), L"nested deeper than 512 levels"},
+        {"unknown root", L"HKEY_NOWHERE\\Software",
+         L"line 3: key [HKEY_NOWHERE\\Software] is not below HKEY_LOCAL_MACHINE or "
+         L"HKEY_CURRENT_USER, the roots the registry has"},
+        {"a value at a root", L"HKCU",
+         L"line 4: a value at the root key [HKCU]; values belong in the keys below a root"},
     };
     for (const Case& c : cases) {
         const auto row = nextCase(c.name);
@@ -86,26 +91,32 @@ TEST_F(RegImportTest, ManyValuesUnderADeepKeyAndKeysGivenTwice) {
 
 TEST_F(RegImportTest, LineEndsAndRefusedWrites) {
     std::wstring error;
-    // Lines that end in a lone CR are named for what they are.
+    // Lines that end in a lone CR are named for what they are, from the first
+    // line on or after lines that end in CR LF.
     const std::string crOnly =
         "Windows Registry Editor Version 5.00\r\r[" + narrow(kBase) + "]\r\"v\"=\"1\"\r";
     EXPECT_FALSE(vt::sim::importRegFile(crOnly, reg(), &error));
     EXPECT_EQ(error, L"line 1: lines end in CR alone; a registry export ends its lines in CR LF");
+    EXPECT_FALSE(vt::sim::importRegFile(file(keyLine(kBase) + L"\"v\"=\"1\"\r"), reg(), &error));
+    EXPECT_EQ(error, L"line 4: lines end in CR alone; a registry export ends its lines in CR LF");
     // LF alone is taken, as CR LF is.
     const std::string lfOnly =
         "Windows Registry Editor Version 5.00\n\n[" + narrow(kBase) + "]\n\"v\"=\"1\"\n";
     EXPECT_TRUE(vt::sim::importRegFile(lfOnly, reg(), &error)) << narrow(error);
 
-    // A root the registry does not have: the write is refused after the
-    // values before it were written.
+    // A key the registry would refuse is found before anything is written.
     reg().clear();
     const std::wstring body = keyLine(kBase) + L"\"first\"=\"1\"\r\n" +
                               keyLine(L"HKEY_NOWHERE\\Software") + L"\"second\"=\"2\"\r\n";
     EXPECT_FALSE(vt::sim::importRegFile(file(body), reg(), &error));
-    EXPECT_EQ(error,
-              L"line 6: the registry refused the value \"second\" of [HKEY_NOWHERE\\Software]");
-    EXPECT_NE(reg().find(kBase, L"first"), nullptr);
+    EXPECT_EQ(error.find(L"line 5: key [HKEY_NOWHERE\\Software] is not below"), 0u)
+        << narrow(error);
+    EXPECT_FALSE(reg().hasKey(kBase));
+    // Nor do the registry's own calls make or write a root, or a path
+    // outside the roots.
     EXPECT_FALSE(reg().setString(L"HKEY_NOWHERE\\Software", L"v", L"1"));
+    EXPECT_FALSE(reg().setString(L"HKEY_CURRENT_USER", L"v", L"1"));
+    EXPECT_FALSE(reg().createKey(L"HKLM\\"));
     EXPECT_FALSE(reg().createKey(below(511)));
     // The longest value name is taken, one more refused (on Windows by the
     // system's own call).

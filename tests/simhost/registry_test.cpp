@@ -16,6 +16,7 @@
 #include "platform/utf8.h"
 #include "platform/winapi/win32.h"
 #include "simhost/simhost.h"
+#include "tests/support/host_test.h"
 
 namespace {
 
@@ -25,13 +26,8 @@ constexpr const wchar_t* kKey = L"HKEY_LOCAL_MACHINE\\Software\\Vektoma\\Bricsca
 constexpr const wchar_t* kSubKey = L"Software\\Vektoma\\Bricscad_v10\\Vektoma";
 constexpr DWORD kChar = sizeof(wchar_t);
 
-class RegistryTest : public ::testing::Test {
+class RegistryTest : public vt::test::HostTest {
   protected:
-    void SetUp() override { reg().clear(); }
-    void TearDown() override {
-        EXPECT_EQ(reg().openKeys(), 0);
-        reg().clear();
-    }
     static Registry& reg() { return vt::sim::Host::instance().registry(); }
 
     static HKEY open(const wchar_t* subKey = kSubKey) {
@@ -131,7 +127,8 @@ std::string utf16le(std::wstring_view text) {
 
 TEST_F(RegistryTest, ParsesRegistryExportsInBothEncodings) {
     const std::wstring body =
-        L"\r\n[HKEY_LOCAL_MACHINE\\Software\\Vektoma\\Bricscad_v10\\Vektoma]\r\n"
+        L"\r\n[HKEY_LOCAL_MACHINE]\r\n"
+        L"[HKEY_LOCAL_MACHINE\\Software\\Vektoma\\Bricscad_v10\\Vektoma]\r\n"
         L"\"Path\"=\"C:\\\\Apps\\\\Vektoma\\\\\"\r\n"
         L"; a comment\r\n"
         L"\"UserName\"=\"Ji\u0159\u00ed \\\"Novák\\\"\"\r\n"
@@ -173,8 +170,17 @@ TEST_F(RegistryTest, RejectsWhatIsNotARegistryExport) {
         {"REGEDIT4\n[HKEY_LOCAL_MACHINE\\X\n", L"line 2: unclosed key name"},
         {"REGEDIT4\n[HKEY_LOCAL_MACHINE\\X]\n\"a\"=\"open\n", L"line 3: malformed string value"},
         {"REGEDIT4\n[HKEY_LOCAL_MACHINE\\X]\nname=\"v\"\n", L"line 3: malformed value line"},
+        {"REGEDIT4\n[HKEY_BOGUS\\X]\n",
+         L"line 2: key [HKEY_BOGUS\\X] is not below HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER, the "
+         L"roots the registry has"},
+        {"REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\X]\r\"a\"=\"b\"\r",
+         L"line 2: lines end in CR alone; a registry export ends its lines in CR LF"},
+        {"REGEDIT4\n[HKEY_CURRENT_USER]\n\"a\"=dword:00000001\n",
+         L"line 3: a value at the root key [HKEY_CURRENT_USER]; values belong in the keys below a "
+         L"root"},
     };
     for (const Case& c : cases) {
+        const auto row = nextCase(c.text);
         std::vector<vt::sim::RegEntry> entries;
         std::wstring error;
         EXPECT_FALSE(vt::sim::parseRegFile(c.text, &entries, &error)) << c.text;

@@ -114,7 +114,6 @@ TEST_F(StartupTest, ValueLengthLimit) {
                     host().registry().setString(vt::test::kRecordKey, name, L"C:\\Vektoma\\");
         }
         const int answer = vt::sw(nullptr);
-        EXPECT_EQ(host().registry().openKeys(), 0);
         if (c.read) {
             EXPECT_EQ(answer, RTNORM);
             const wchar_t* symbol = std::wstring(c.value) == L"Path" ? L"GENV" : L"LG3";

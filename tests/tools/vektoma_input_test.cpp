@@ -71,6 +71,39 @@ TEST(VektomaInputTest, DeeplyNestedValuesArePrintedAndReleased) {
     EXPECT_TRUE(contains(run.out, repeated("(", 60000) + "0" + repeated(")", 60000) + "\n"));
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(VektomaInputTest, AValueTooLargeToPrintIsALispError) {
+    // A list of two lists that are one and the same, forty times over: small
+    // in memory, 2^40 atoms in print. The printing runs out of memory soon in
+    // a 32-bit process, and elsewhere under a limit on the address space.
+    std::string grow = "(progn (setq a 1)";
+    for (int i = 0; i < 40; ++i) grow += " (setq a (list a a))";
+    grow += ")";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+    };
+    const Case cases[] = {
+        {"-e", {"-e", grow}, ""},
+        {"standard input", {}, grow + "\n"},
+    };
+    for (const Case& c : cases) {
+#if defined(_WIN32)
+        Outcome run = vektoma(c.args, c.input);
+#else
+        std::vector<std::string> args = {"-c", "ulimit -v 400000 && exec \"$0\" \"$@\"",
+                                         VT_VEKTOMA};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Outcome run = vt::test::runProcess("/bin/sh", args, c.input);
+#endif
+        EXPECT_EQ(run.status, 1) << c.name << ": " << run.err;
+        EXPECT_TRUE(contains(run.err, "; error: out of memory: the value is too large to print"))
+            << c.name << ": " << run.err;
+    }
+}
+#endif
+
 TEST(VektomaInputTest, StandardInputCompletesFormsAcrossLines) {
     struct Case {
         const char* name;
@@ -95,8 +128,8 @@ TEST(VektomaInputTest, StandardInputCompletesFormsAcrossLines) {
         EXPECT_EQ(run.out.substr(at + message.size()), c.values) << c.name;
     }
 
-    // One form of 240,000 lines; each line is scanned once, not the whole
-    // pending text after every line.
+    // One form of 240,000 lines, read whole (how fast is vt_host_bench's
+    // to measure).
     std::string big = "(length (list\n";
     for (int i = 0; i < 240000; ++i) big += std::to_string(i % 10) + "\n";
     Outcome run = vektoma({}, big + "))\n");
@@ -134,8 +167,14 @@ TEST(VektomaInputTest, RegistryFilesTheRegistryCannotTakeAreUsageErrors) {
          header + key + "]\r\n\"" + std::string(16383, 'n') + "\"=\"1\"\r\n\"" +
              std::string(16384, 'm') + "\"=\"1\"\r\n",
          "line 5: the registry refused the value \"mmmmm"},
+        {"CR alone after CR LF", header + key + "]\r\"v\"=\"1\"\r",
+         "line 3: lines end in CR alone"},
         {"unknown root", header + "[HKEY_NOWHERE\\x]\r\n\"v\"=\"1\"\r\n",
-         "line 4: the registry refused the value \"v\" of [HKEY_NOWHERE\\x]"},
+         "line 3: key [HKEY_NOWHERE\\x] is not below HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER"},
+        {"unknown root without values", header + "[HKEY_BOGUS\\x]\r\n",
+         "line 3: key [HKEY_BOGUS\\x] is not below"},
+        {"a value at a root", header + "[HKEY_CURRENT_USER]\r\n\"v\"=\"1\"\r\n",
+         "line 4: a value at the root key [HKEY_CURRENT_USER]"},
     };
     for (const Case& c : cases) {
         write(dir.path() / "r.reg", c.text);
@@ -147,7 +186,7 @@ TEST(VektomaInputTest, RegistryFilesTheRegistryCannotTakeAreUsageErrors) {
 }
 
 #if !defined(_WIN32)
-TEST(VektomaInputTest, DrivesAreExistingFoldersThatNoNameLeaves) {
+TEST(VektomaInputTest, DrivesAreExistingFoldersThatDotsNeverLeave) {
     vt::test::TempDir dir;
     fs::create_directories(dir.path() / "drive" / "sub");
     write(dir.path() / "secret.lsp", "(setq where \"outside\")");
