@@ -52,7 +52,10 @@ double readBack(double sum, std::string& text) {
 
 }  // namespace
 
-KeySums::KeySums(bool perFile) : perFile_(perFile) { appendText(nullptr, 0); }
+KeySums::KeySums(bool perFile, std::size_t files)
+    : perFile_(perFile), dense_(perFile), files_(files) {
+    appendText(nullptr, 0);
+}
 
 void KeySums::reserveText(std::size_t length) {
     if (textBytes_ + length + kPadding > textCapacity_) {
@@ -105,6 +108,7 @@ std::uint32_t KeySums::number(const Pending& p) {
 
 void KeySums::addFile(std::string_view text, std::uint32_t file) {
     if (text.size() >= 0xFFFFFFFFu) throw std::length_error("file too large");
+    bytesAdded_ += text.size();
     touched_.clear();
     const std::uint32_t mark = file + 1;
     Pending batch[kBatch];
@@ -147,20 +151,59 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
 }
 
 void KeySums::endFile(std::uint32_t file) {
-    if (perFile_) {
-        columnKeys_.reserve(columnKeys_.size() + touched_.size());
-        columns_.reserve(columns_.size() + touched_.size());
+    if (dense_) {
+        // Rows while they cost no more than the input read so far, and no
+        // more than twice the sums one by one would (8 bytes a row's sum
+        // against 16 a sum with its file).
+        entries_ += touched_.size();
+        const std::size_t cells = keys_.size() * files_;
+        if (cells * sizeof(double) > std::max<std::size_t>(bytesAdded_, std::size_t{1} << 16) ||
+            keys_.size() * (file + std::size_t{1}) > 2 * entries_) {
+            makeSparse(file);
+        } else if (rows_.size() < cells) {
+            if (rows_.capacity() < cells) rows_.reserve(std::max(cells, rows_.capacity() * 2));
+            rows_.resize(cells, 0.0);
+        }
+    }
+    if (perFile_ && !dense_ && columns_.capacity() < columns_.size() + touched_.size()) {
+        const std::size_t room = std::max(columns_.size() + touched_.size(), columns_.size() * 2);
+        columnKeys_.reserve(room);
+        columns_.reserve(room);
     }
     std::string text;
     for (const std::uint32_t n : touched_) {
         const double value = readBack(keys_[n].sum, text);
         totals_[n] += value;
-        if (perFile_) {
+        if (!perFile_) continue;
+        if (dense_) {
+            rows_[std::size_t{n} * files_ + file] = value;
+        } else {
             columnKeys_.push_back(n);
             columns_.push_back({file, value});
         }
     }
     touched_.clear();
+}
+
+void KeySums::makeSparse(std::uint32_t lastFile) {
+    // The sums of the files before this one move from the rows; a 0.0 in a
+    // row reads as a file without the key, which writes the same.
+    dense_ = false;
+    std::size_t count = 0;
+    for (const double v : rows_) count += v != 0.0 || std::signbit(v);
+    columnKeys_.reserve(count + touched_.size());
+    columns_.reserve(count + touched_.size());
+    const std::size_t keys = rows_.size() / files_;
+    for (std::uint32_t f = 0; f < lastFile; ++f) {
+        for (std::size_t n = 0; n < keys; ++n) {
+            const double v = rows_[n * files_ + f];
+            if (v != 0.0 || std::signbit(v)) {
+                columnKeys_.push_back(static_cast<std::uint32_t>(n));
+                columns_.push_back({f, v});
+            }
+        }
+    }
+    std::vector<double>().swap(rows_);
 }
 
 void KeySums::finishAdding() {
@@ -200,20 +243,36 @@ std::vector<std::uint32_t> KeySums::keyOrder() const {
     return order;
 }
 
-void KeySums::takeColumns(const std::vector<std::uint32_t>& order,
-                          std::vector<std::uint32_t>& first, std::vector<Column>& columns) {
+void KeySums::arrangeColumns(const std::vector<std::uint32_t>& order) {
+    if (!perFile_ || dense_) return;
     std::vector<std::uint32_t> place(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) place[order[i]] = static_cast<std::uint32_t>(i);
+    std::vector<Column> byPlace;
     groupByKey(
         columnKeys_.size(), keyCount(), [&](std::size_t i) { return place[columnKeys_[i]]; },
-        [&](std::size_t i) { return columns_[i]; }, first, columns);
+        [&](std::size_t i) { return columns_[i]; }, first_, byPlace);
     std::vector<std::uint32_t>().swap(columnKeys_);
-    std::vector<Column>().swap(columns_);
+    columns_.swap(byPlace);
+}
+
+void KeySums::columnsOf(std::size_t place, std::uint32_t number, double* out) const {
+    if (dense_) {
+        if (std::size_t{number} * files_ < rows_.size()) {
+            std::memcpy(out, &rows_[std::size_t{number} * files_], files_ * sizeof(double));
+        } else {
+            std::fill(out, out + files_, 0.0);
+        }
+        return;
+    }
+    std::fill(out, out + files_, 0.0);
+    for (std::uint32_t c = first_[place]; c < first_[place + 1]; ++c)
+        out[columns_[c].file] = columns_[c].value;
 }
 
 void KeySums::prefetch(std::uint32_t number) const {
     vt::prefetch(&keys_[number]);
     vt::prefetch(&totals_[number]);
+    if (std::size_t{number} * files_ < rows_.size()) vt::prefetch(&rows_[number * files_]);
 }
 
 void KeySums::prefetchText(std::uint32_t number) const {
