@@ -1,6 +1,7 @@
 #include "sumsort/key_sums.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -26,14 +27,13 @@ void makeRoomForOne(std::vector<T>& v) {
     if (v.size() == v.capacity()) v.reserve(v.size() < 64 ? 64 : v.size() * 2);
 }
 
-// The second 8 bytes of a key of 9 to 16 bytes, each followed by 8
-// readable bytes, compared in place; longer keys by memcmp.
-bool sameRest(const char* a, const char* b, std::size_t length) {
-    if (length <= 16) {
-        return key_hash::paddedTail(a + 8, length - 8) == key_hash::paddedTail(b + 8, length - 8);
-    }
-    return std::memcmp(a + 8, b + 8, length - 8) == 0;
-}
+// A sum no addition gives: a quiet NaN with a payload of its own (a NaN
+// that arithmetic makes carries the payload of one it came from, or none;
+// quantities are never NaN).
+constexpr std::uint64_t kUntouchedBits = 0x7FFD0E5ADDED000ULL;
+const double kUntouched = std::bit_cast<double>(kUntouchedBits);
+
+bool untouched(double sum) { return std::bit_cast<std::uint64_t>(sum) == kUntouchedBits; }
 
 // parseSum(formatTwoDecimals(sum)): the sum as its two-decimal text reads
 // back. Up to 15 digits the text is read as those digits over 100, which is
@@ -77,12 +77,20 @@ void KeySums::appendText(const char* text, std::size_t length) {
 
 inline bool KeySums::same(std::uint32_t n, const Pending& p) const {
     const Key& k = keys_[n];
-    if (k.head != p.head || k.length != p.length) return false;
-    return p.length <= 8 || sameRest(texts_.get() + k.start, p.text, p.length);
+    if (k.head != p.head || k.rest != p.rest || k.length != p.length) return false;
+    return p.length <= 16 ||
+           std::memcmp(texts_.get() + k.start + 16, p.text + 16, p.length - 16) == 0;
 }
 
 std::uint32_t KeySums::find(std::string_view key, std::uint64_t hash) const {
-    return table_.find(hash, [&](std::uint32_t n) { return this->key(n) == key; });
+    if (key.size() >= 0xFFFFFFFFu) return KeyTable::kNone;
+    Pending p{};
+    p.text = key.data();
+    p.length = static_cast<std::uint32_t>(key.size());
+    p.head = key_hash::tail(key.data(), std::min<std::size_t>(key.size(), 8));
+    if (key.size() > 8)
+        p.rest = key_hash::tail(key.data() + 8, std::min<std::size_t>(key.size() - 8, 8));
+    return table_.find(hash, [&](std::uint32_t n) { return same(n, p); });
 }
 
 std::uint32_t KeySums::number(const Pending& p) {
@@ -99,7 +107,7 @@ std::uint32_t KeySums::number(const Pending& p) {
     if (number == next) {
         const auto start = static_cast<std::uint32_t>(textBytes_);
         appendText(p.text, p.length);
-        keys_.push_back({p.head, start, p.length, 0.0, 0});
+        keys_.push_back({p.head, p.rest, kUntouched, start, p.length});
         totals_.push_back(0.0);
         longest_ = std::max<std::size_t>(longest_, p.length);
     }
@@ -110,7 +118,6 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
     if (text.size() >= 0xFFFFFFFFu) throw std::length_error("file too large");
     bytesAdded_ += text.size();
     touched_.clear();
-    const std::uint32_t mark = file + 1;
     Pending batch[kBatch];
     std::size_t waiting = 0;
     auto addBatch = [&] {
@@ -126,13 +133,13 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
             const std::uint32_t n =
                 p.likely != KeyTable::kNone && same(p.likely, p) ? p.likely : number(p);
             Key& key = keys_[n];
-            if (key.file != mark) {
+            if (untouched(key.sum)) {
                 makeRoomForOne(touched_);
                 touched_.push_back(n);
-                key.sum = 0.0;
-                key.file = mark;
+                key.sum = 0.0 + p.quantity;
+            } else {
+                key.sum += p.quantity;
             }
-            key.sum += p.quantity;
         }
         waiting = 0;
     };
@@ -141,6 +148,9 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
         p.text = key.data();
         p.length = static_cast<std::uint32_t>(key.size());
         p.head = key_hash::paddedTail(key.data(), key.size() < 8 ? key.size() : 8);
+        p.rest = key.size() <= 8
+                     ? 0
+                     : key_hash::paddedTail(key.data() + 8, key.size() < 16 ? key.size() - 8 : 8);
         p.hash = key.size() < 8 ? key_hash::finish(0, p.head, key.size()) : paddedKeyHash(key);
         p.quantity = quantity;
         table_.prefetch(p.hash);
@@ -173,6 +183,7 @@ void KeySums::endFile(std::uint32_t file) {
     std::string text;
     for (const std::uint32_t n : touched_) {
         const double value = readBack(keys_[n].sum, text);
+        keys_[n].sum = kUntouched;
         totals_[n] += value;
         if (!perFile_) continue;
         if (dense_) {

@@ -60,21 +60,23 @@ class KeySums {
     void prefetchText(std::uint32_t number) const;
 
   private:
-    // A key: its first 8 bytes (zeros after a shorter key), where its text
-    // starts in texts_, its length; and its sum in the file being added,
-    // valid when |file| is that file's number plus one. Together, so that a
-    // record of the file costs one fetch of them.
+    // A key: its first 16 bytes (zeros after a shorter key) as two words,
+    // its sum in the file being added (kUntouched before the key's first
+    // record in it), where its text starts in texts_ and its length.
+    // Together, so that a record of the file costs one fetch of them, and
+    // a key of up to 16 bytes is compared without its text.
     struct Key {
         std::uint64_t head;
+        std::uint64_t rest;
+        double sum;
         std::uint32_t start;
         std::uint32_t length;
-        double sum;
-        std::uint32_t file;
     };
     struct Pending {
         const char* text;
         std::uint64_t hash;
         std::uint64_t head;
+        std::uint64_t rest;
         std::uint32_t length;
         std::uint32_t likely;
         double quantity;
