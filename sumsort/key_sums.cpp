@@ -167,11 +167,14 @@ void KeySums::endFile(std::uint32_t file) {
         // against 16 a sum with its file).
         entries_ += touched_.size();
         const std::size_t cells = keys_.size() * files_;
-        if (cells * sizeof(double) > std::max<std::size_t>(bytesAdded_, std::size_t{1} << 16) ||
-            keys_.size() * (file + std::size_t{1}) > 2 * entries_) {
+        const std::size_t limit =
+            std::max<std::size_t>(bytesAdded_, std::size_t{1} << 16) / sizeof(double);
+        if (cells > limit || keys_.size() * (file + std::size_t{1}) > 2 * entries_) {
             makeSparse(file);
         } else if (rows_.size() < cells) {
-            if (rows_.capacity() < cells) rows_.reserve(std::max(cells, rows_.capacity() * 2));
+            // Room for as many keys as their array has.
+            if (rows_.capacity() < cells)
+                rows_.reserve(std::max(cells, std::min(keys_.capacity() * files_, limit)));
             rows_.resize(cells, 0.0);
         }
     }
@@ -181,17 +184,27 @@ void KeySums::endFile(std::uint32_t file) {
         columns_.reserve(room);
     }
     std::string text;
-    for (const std::uint32_t n : touched_) {
+    auto take = [&](std::uint32_t n) {
         const double value = readBack(keys_[n].sum, text);
         keys_[n].sum = kUntouched;
         totals_[n] += value;
-        if (!perFile_) continue;
+        if (!perFile_) return;
         if (dense_) {
             rows_[std::size_t{n} * files_ + file] = value;
         } else {
             columnKeys_.push_back(n);
             columns_.push_back({file, value});
         }
+    };
+    if (touched_.size() * 4 >= keys_.size()) {
+        // Most keys are in the file: all of them in number order, so that
+        // the arrays are read and written front to back.
+        const auto keys = static_cast<std::uint32_t>(keys_.size());
+        for (std::uint32_t n = 0; n < keys; ++n) {
+            if (!untouched(keys_[n].sum)) take(n);
+        }
+    } else {
+        for (const std::uint32_t n : touched_) take(n);
     }
     touched_.clear();
 }
