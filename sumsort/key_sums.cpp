@@ -179,7 +179,11 @@ void KeySums::endFile(std::uint32_t file) {
         }
     }
     if (perFile_ && !dense_ && columns_.capacity() < columns_.size() + touched_.size()) {
-        const std::size_t room = std::max(columns_.size() + touched_.size(), columns_.size() * 2);
+        // Twice the room, or as much as the files left would need if each
+        // held as many keys as this one, whichever is less.
+        const std::size_t need = columns_.size() + touched_.size();
+        const std::size_t room = std::max(
+            need, std::min(columns_.size() * 2, need + touched_.size() * (files_ - file - 1)));
         columnKeys_.reserve(room);
         columns_.reserve(room);
     }
