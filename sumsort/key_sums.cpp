@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "sumsort/grouping.h"
 #include "sumsort/number_format.h"
@@ -118,17 +119,23 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
     if (text.size() >= 0xFFFFFFFFu) throw std::length_error("file too large");
     bytesAdded_ += text.size();
     touched_.clear();
-    Pending batch[kBatch];
+    // Two batches in flight: while the records of one are added, the keys
+    // that the slots of the next lead to are on their way. A key the
+    // first batch adds is found by the full search of the second.
+    Pending batches[2][kBatch];
+    Pending* filling = batches[0];
+    Pending* ahead = batches[1];
     std::size_t waiting = 0;
-    auto addBatch = [&] {
-        for (std::size_t i = 0; i < waiting; ++i) {
+    std::size_t aheadCount = 0;
+    auto fetchKeys = [&](Pending* batch, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
             Pending& p = batch[i];
             p.likely = table_.likely(p.hash);
-            if (p.likely != KeyTable::kNone) {
-                vt::prefetch(&keys_[p.likely]);
-            }
+            if (p.likely != KeyTable::kNone) vt::prefetch(&keys_[p.likely]);
         }
-        for (std::size_t i = 0; i < waiting; ++i) {
+    };
+    auto addRecords = [&](const Pending* batch, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
             const Pending& p = batch[i];
             const std::uint32_t n =
                 p.likely != KeyTable::kNone && same(p.likely, p) ? p.likely : number(p);
@@ -141,10 +148,9 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
                 key.sum += p.quantity;
             }
         }
-        waiting = 0;
     };
     forEachRecord(text, [&](std::string_view key, double quantity) {
-        Pending& p = batch[waiting++];
+        Pending& p = filling[waiting++];
         p.text = key.data();
         p.length = static_cast<std::uint32_t>(key.size());
         p.head = key_hash::paddedTail(key.data(), key.size() < 8 ? key.size() : 8);
@@ -154,9 +160,17 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
         p.hash = key.size() < 8 ? key_hash::finish(0, p.head, key.size()) : paddedKeyHash(key);
         p.quantity = quantity;
         table_.prefetch(p.hash);
-        if (waiting == kBatch) addBatch();
+        if (waiting == kBatch) {
+            fetchKeys(filling, waiting);
+            addRecords(ahead, aheadCount);
+            std::swap(filling, ahead);
+            aheadCount = waiting;
+            waiting = 0;
+        }
     });
-    addBatch();
+    fetchKeys(filling, waiting);
+    addRecords(ahead, aheadCount);
+    addRecords(filling, waiting);
     endFile(file);
 }
 
