@@ -1,10 +1,12 @@
 #include "sumsort/key_sums.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "sumsort/grouping.h"
 #include "sumsort/number_format.h"
@@ -26,14 +28,13 @@ void makeRoomForOne(std::vector<T>& v) {
     if (v.size() == v.capacity()) v.reserve(v.size() < 64 ? 64 : v.size() * 2);
 }
 
-// The second 8 bytes of a key of 9 to 16 bytes, each followed by 8
-// readable bytes, compared in place; longer keys by memcmp.
-bool sameRest(const char* a, const char* b, std::size_t length) {
-    if (length <= 16) {
-        return key_hash::paddedTail(a + 8, length - 8) == key_hash::paddedTail(b + 8, length - 8);
-    }
-    return std::memcmp(a + 8, b + 8, length - 8) == 0;
-}
+// A sum no addition gives: a quiet NaN with a payload of its own (a NaN
+// that arithmetic makes carries the payload of one it came from, or none;
+// quantities are never NaN).
+constexpr std::uint64_t kUntouchedBits = 0x7FFD0E5ADDED000ULL;
+const double kUntouched = std::bit_cast<double>(kUntouchedBits);
+
+bool untouched(double sum) { return std::bit_cast<std::uint64_t>(sum) == kUntouchedBits; }
 
 // parseSum(formatTwoDecimals(sum)): the sum as its two-decimal text reads
 // back. Up to 15 digits the text is read as those digits over 100, which is
@@ -52,7 +53,10 @@ double readBack(double sum, std::string& text) {
 
 }  // namespace
 
-KeySums::KeySums(bool perFile) : perFile_(perFile) { appendText(nullptr, 0); }
+KeySums::KeySums(bool perFile, std::size_t files)
+    : perFile_(perFile), dense_(perFile), files_(files) {
+    appendText(nullptr, 0);
+}
 
 void KeySums::reserveText(std::size_t length) {
     if (textBytes_ + length + kPadding > textCapacity_) {
@@ -74,12 +78,20 @@ void KeySums::appendText(const char* text, std::size_t length) {
 
 inline bool KeySums::same(std::uint32_t n, const Pending& p) const {
     const Key& k = keys_[n];
-    if (k.head != p.head || k.length != p.length) return false;
-    return p.length <= 8 || sameRest(texts_.get() + k.start, p.text, p.length);
+    if (k.head != p.head || k.rest != p.rest || k.length != p.length) return false;
+    return p.length <= 16 ||
+           std::memcmp(texts_.get() + k.start + 16, p.text + 16, p.length - 16) == 0;
 }
 
 std::uint32_t KeySums::find(std::string_view key, std::uint64_t hash) const {
-    return table_.find(hash, [&](std::uint32_t n) { return this->key(n) == key; });
+    if (key.size() >= 0xFFFFFFFFu) return KeyTable::kNone;
+    Pending p{};
+    p.text = key.data();
+    p.length = static_cast<std::uint32_t>(key.size());
+    p.head = key_hash::tail(key.data(), std::min<std::size_t>(key.size(), 8));
+    if (key.size() > 8)
+        p.rest = key_hash::tail(key.data() + 8, std::min<std::size_t>(key.size() - 8, 8));
+    return table_.find(hash, [&](std::uint32_t n) { return same(n, p); });
 }
 
 std::uint32_t KeySums::number(const Pending& p) {
@@ -96,7 +108,7 @@ std::uint32_t KeySums::number(const Pending& p) {
     if (number == next) {
         const auto start = static_cast<std::uint32_t>(textBytes_);
         appendText(p.text, p.length);
-        keys_.push_back({p.head, start, p.length, 0.0, 0});
+        keys_.push_back({p.head, p.rest, kUntouched, start, p.length});
         totals_.push_back(0.0);
         longest_ = std::max<std::size_t>(longest_, p.length);
     }
@@ -105,62 +117,135 @@ std::uint32_t KeySums::number(const Pending& p) {
 
 void KeySums::addFile(std::string_view text, std::uint32_t file) {
     if (text.size() >= 0xFFFFFFFFu) throw std::length_error("file too large");
+    bytesAdded_ += text.size();
     touched_.clear();
-    const std::uint32_t mark = file + 1;
-    Pending batch[kBatch];
+    // Two batches in flight: while the records of one are added, the keys
+    // that the slots of the next lead to are on their way. A key the
+    // first batch adds is found by the full search of the second.
+    Pending batches[2][kBatch];
+    Pending* filling = batches[0];
+    Pending* ahead = batches[1];
     std::size_t waiting = 0;
-    auto addBatch = [&] {
-        for (std::size_t i = 0; i < waiting; ++i) {
+    std::size_t aheadCount = 0;
+    auto fetchKeys = [&](Pending* batch, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
             Pending& p = batch[i];
             p.likely = table_.likely(p.hash);
-            if (p.likely != KeyTable::kNone) {
-                vt::prefetch(&keys_[p.likely]);
-            }
+            if (p.likely != KeyTable::kNone) vt::prefetch(&keys_[p.likely]);
         }
-        for (std::size_t i = 0; i < waiting; ++i) {
+    };
+    auto addRecords = [&](const Pending* batch, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
             const Pending& p = batch[i];
             const std::uint32_t n =
                 p.likely != KeyTable::kNone && same(p.likely, p) ? p.likely : number(p);
             Key& key = keys_[n];
-            if (key.file != mark) {
+            if (untouched(key.sum)) {
                 makeRoomForOne(touched_);
                 touched_.push_back(n);
-                key.sum = 0.0;
-                key.file = mark;
+                key.sum = 0.0 + p.quantity;
+            } else {
+                key.sum += p.quantity;
             }
-            key.sum += p.quantity;
         }
-        waiting = 0;
     };
     forEachRecord(text, [&](std::string_view key, double quantity) {
-        Pending& p = batch[waiting++];
+        Pending& p = filling[waiting++];
         p.text = key.data();
         p.length = static_cast<std::uint32_t>(key.size());
         p.head = key_hash::paddedTail(key.data(), key.size() < 8 ? key.size() : 8);
+        p.rest = key.size() <= 8
+                     ? 0
+                     : key_hash::paddedTail(key.data() + 8, key.size() < 16 ? key.size() - 8 : 8);
         p.hash = key.size() < 8 ? key_hash::finish(0, p.head, key.size()) : paddedKeyHash(key);
         p.quantity = quantity;
         table_.prefetch(p.hash);
-        if (waiting == kBatch) addBatch();
+        if (waiting == kBatch) {
+            fetchKeys(filling, waiting);
+            addRecords(ahead, aheadCount);
+            std::swap(filling, ahead);
+            aheadCount = waiting;
+            waiting = 0;
+        }
     });
-    addBatch();
+    fetchKeys(filling, waiting);
+    addRecords(ahead, aheadCount);
+    addRecords(filling, waiting);
     endFile(file);
 }
 
 void KeySums::endFile(std::uint32_t file) {
-    if (perFile_) {
-        columnKeys_.reserve(columnKeys_.size() + touched_.size());
-        columns_.reserve(columns_.size() + touched_.size());
+    if (dense_) {
+        // Rows while they cost no more than the input read so far, and no
+        // more than twice the sums one by one would (8 bytes a row's sum
+        // against 16 a sum with its file).
+        entries_ += touched_.size();
+        const std::size_t cells = keys_.size() * files_;
+        const std::size_t limit =
+            std::max<std::size_t>(bytesAdded_, std::size_t{1} << 16) / sizeof(double);
+        if (cells > limit || keys_.size() * (file + std::size_t{1}) > 2 * entries_) {
+            makeSparse(file);
+        } else if (rows_.size() < cells) {
+            // Room for as many keys as their array has.
+            if (rows_.capacity() < cells)
+                rows_.reserve(std::max(cells, std::min(keys_.capacity() * files_, limit)));
+            rows_.resize(cells, 0.0);
+        }
+    }
+    if (perFile_ && !dense_ && columns_.capacity() < columns_.size() + touched_.size()) {
+        // Twice the room, or as much as the files left would need if each
+        // held as many keys as this one, whichever is less.
+        const std::size_t need = columns_.size() + touched_.size();
+        const std::size_t room = std::max(
+            need, std::min(columns_.size() * 2, need + touched_.size() * (files_ - file - 1)));
+        columnKeys_.reserve(room);
+        columns_.reserve(room);
     }
     std::string text;
-    for (const std::uint32_t n : touched_) {
+    auto take = [&](std::uint32_t n) {
         const double value = readBack(keys_[n].sum, text);
+        keys_[n].sum = kUntouched;
         totals_[n] += value;
-        if (perFile_) {
+        if (!perFile_) return;
+        if (dense_) {
+            rows_[std::size_t{n} * files_ + file] = value;
+        } else {
             columnKeys_.push_back(n);
             columns_.push_back({file, value});
         }
+    };
+    if (touched_.size() * 4 >= keys_.size()) {
+        // Most keys are in the file: all of them in number order, so that
+        // the arrays are read and written front to back.
+        const auto keys = static_cast<std::uint32_t>(keys_.size());
+        for (std::uint32_t n = 0; n < keys; ++n) {
+            if (!untouched(keys_[n].sum)) take(n);
+        }
+    } else {
+        for (const std::uint32_t n : touched_) take(n);
     }
     touched_.clear();
+}
+
+void KeySums::makeSparse(std::uint32_t lastFile) {
+    // The sums of the files before this one move from the rows; a 0.0 in a
+    // row reads as a file without the key, which writes the same.
+    dense_ = false;
+    std::size_t count = 0;
+    for (const double v : rows_) count += v != 0.0 || std::signbit(v);
+    columnKeys_.reserve(count + touched_.size());
+    columns_.reserve(count + touched_.size());
+    const std::size_t keys = rows_.size() / files_;
+    for (std::uint32_t f = 0; f < lastFile; ++f) {
+        for (std::size_t n = 0; n < keys; ++n) {
+            const double v = rows_[n * files_ + f];
+            if (v != 0.0 || std::signbit(v)) {
+                columnKeys_.push_back(static_cast<std::uint32_t>(n));
+                columns_.push_back({f, v});
+            }
+        }
+    }
+    std::vector<double>().swap(rows_);
 }
 
 void KeySums::finishAdding() {
@@ -200,20 +285,36 @@ std::vector<std::uint32_t> KeySums::keyOrder() const {
     return order;
 }
 
-void KeySums::takeColumns(const std::vector<std::uint32_t>& order,
-                          std::vector<std::uint32_t>& first, std::vector<Column>& columns) {
+void KeySums::arrangeColumns(const std::vector<std::uint32_t>& order) {
+    if (!perFile_ || dense_) return;
     std::vector<std::uint32_t> place(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) place[order[i]] = static_cast<std::uint32_t>(i);
+    std::vector<Column> byPlace;
     groupByKey(
         columnKeys_.size(), keyCount(), [&](std::size_t i) { return place[columnKeys_[i]]; },
-        [&](std::size_t i) { return columns_[i]; }, first, columns);
+        [&](std::size_t i) { return columns_[i]; }, first_, byPlace);
     std::vector<std::uint32_t>().swap(columnKeys_);
-    std::vector<Column>().swap(columns_);
+    columns_.swap(byPlace);
+}
+
+void KeySums::columnsOf(std::size_t place, std::uint32_t number, double* out) const {
+    if (dense_) {
+        if (std::size_t{number} * files_ < rows_.size()) {
+            std::memcpy(out, &rows_[std::size_t{number} * files_], files_ * sizeof(double));
+        } else {
+            std::fill(out, out + files_, 0.0);
+        }
+        return;
+    }
+    std::fill(out, out + files_, 0.0);
+    for (std::uint32_t c = first_[place]; c < first_[place + 1]; ++c)
+        out[columns_[c].file] = columns_[c].value;
 }
 
 void KeySums::prefetch(std::uint32_t number) const {
     vt::prefetch(&keys_[number]);
     vt::prefetch(&totals_[number]);
+    if (std::size_t{number} * files_ < rows_.size()) vt::prefetch(&rows_[number * files_]);
 }
 
 void KeySums::prefetchText(std::uint32_t number) const {

@@ -20,8 +20,9 @@ namespace vt {
 
 class KeySums {
   public:
-    // |perFile|: keep each file's sum per key, for takeColumns().
-    explicit KeySums(bool perFile);
+    // |perFile|: keep each file's sum per key, of the |files| files that
+    // will be added, for columnsOf().
+    KeySums(bool perFile, std::size_t files);
 
     // Sums the records of |text| (the bytes of a quantity file up to its
     // first 0x1A, followed by at least 8 readable bytes) as the file
@@ -46,17 +47,12 @@ class KeySums {
     // Gives up what only adding and finding need.
     void finishAdding();
 
-    // A per-file sum: the file's number and the sum.
-    struct Column {
-        std::uint32_t file;
-        double value;
-    };
-    // The per-file sums grouped by the keys' places in |order| (a
-    // permutation of the key numbers): those of the key order[i] are
-    // columns[first[i] .. first[i + 1] - 1], in file order. Afterwards the
-    // sums are gone. May throw std::bad_alloc.
-    void takeColumns(const std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& first,
-                     std::vector<Column>& columns);
+    // Makes the per-file sums ready to be read by place in |order| (a
+    // permutation of the key numbers). May throw std::bad_alloc.
+    void arrangeColumns(const std::vector<std::uint32_t>& order);
+    // The per-file sums of the key order[place] (its number |number|), in
+    // file order, into out[0 .. files - 1]: 0.0 for a file that lacks it.
+    void columnsOf(std::size_t place, std::uint32_t number, double* out) const;
 
     // Asks the memory for key(number) and total(number): first for where
     // they are, then (some time later) for the key's text.
@@ -64,21 +60,23 @@ class KeySums {
     void prefetchText(std::uint32_t number) const;
 
   private:
-    // A key: its first 8 bytes (zeros after a shorter key), where its text
-    // starts in texts_, its length; and its sum in the file being added,
-    // valid when |file| is that file's number plus one. Together, so that a
-    // record of the file costs one fetch of them.
+    // A key: its first 16 bytes (zeros after a shorter key) as two words,
+    // its sum in the file being added (kUntouched before the key's first
+    // record in it), where its text starts in texts_ and its length.
+    // Together, so that a record of the file costs one fetch of them, and
+    // a key of up to 16 bytes is compared without its text.
     struct Key {
         std::uint64_t head;
+        std::uint64_t rest;
+        double sum;
         std::uint32_t start;
         std::uint32_t length;
-        double sum;
-        std::uint32_t file;
     };
     struct Pending {
         const char* text;
         std::uint64_t hash;
         std::uint64_t head;
+        std::uint64_t rest;
         std::uint32_t length;
         std::uint32_t likely;
         double quantity;
@@ -99,9 +97,23 @@ class KeySums {
     std::vector<double> totals_;
     std::size_t longest_ = 0;
     std::vector<std::uint32_t> touched_;  // the keys of the file being added, in first appearance
-    // Per-file sums: key, file and value, in file order.
+    // Per-file sums, while few keys are missing from the files: a row of
+    // |files_| sums per key, by key number.
+    bool dense_ = true;
+    std::size_t files_;
+    std::vector<double> rows_;
+    std::size_t bytesAdded_ = 0;
+    std::size_t entries_ = 0;  // keys summed in a file, over the files so far
+    // Otherwise: key, file and value, one per key a file holds; grouped by
+    // place in arrangeColumns().
+    struct Column {
+        std::uint32_t file;
+        double value;
+    };
+    void makeSparse(std::uint32_t lastFile);
     std::vector<std::uint32_t> columnKeys_;
     std::vector<Column> columns_;
+    std::vector<std::uint32_t> first_;
 };
 
 }  // namespace vt

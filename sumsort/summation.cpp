@@ -99,9 +99,7 @@ class UnfinishedReport {
 // Writes the report lines, keys in key order. False when a write failed.
 bool writeReport(TextWriter& report, KeySums& sums, const std::vector<std::uint32_t>& order,
                  Catalogue& catalogue, std::size_t stemCount, bool perFile) {
-    std::vector<std::uint32_t> first;
-    std::vector<KeySums::Column> byPlace;
-    if (perFile) sums.takeColumns(order, first, byPlace);
+    if (perFile) sums.arrangeColumns(order);
     std::vector<double> columns(stemCount, 0.0);
     std::string line;
     // What the lines a few keys ahead need is fetched from memory in steps,
@@ -129,13 +127,11 @@ bool writeReport(TextWriter& report, KeySums& sums, const std::vector<std::uint3
         if (std::optional<std::string_view> text = catalogue.lookUp(k, key.size()))
             line.append(*text);
         if (perFile) {
-            for (std::uint32_t c = first[i]; c < first[i + 1]; ++c)
-                columns[byPlace[c].file] = byPlace[c].value;
-            for (double& value : columns) {
+            sums.columnsOf(i, k, columns.data());
+            for (const double value : columns) {
                 line += " \"";
                 appendTwoDecimals(line, value);
                 line += '"';
-                value = 0.0;
             }
         }
         line += " \"";
@@ -151,7 +147,7 @@ bool writeReport(TextWriter& report, KeySums& sums, const std::vector<std::uint3
 int summarise(const std::vector<std::wstring>& stems, std::wstring_view reportName, int typ,
               std::wstring_view prefix, std::wstring_view pr, SummationAlert alert) {
     const bool perFile = typ != 0;
-    KeySums sums(perFile);
+    KeySums sums(perFile, stems.size());
     TextBuffer buffer;
     int result = kSummationDone;
     for (std::size_t index = 0; index < stems.size(); ++index) {
