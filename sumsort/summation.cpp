@@ -30,10 +30,16 @@ int emptyReport(std::wstring_view reportName) noexcept {
 
 void appendQuotedKey(std::string& out, std::string_view key) {
     out += '"';
-    for (char c : key) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
+    // Runs of plain characters go in whole; each quote or backslash gets a
+    // backslash before it.
+    std::size_t from = 0;
+    for (std::size_t at = 0; at < key.size(); ++at) {
+        if (key[at] != '"' && key[at] != '\\') continue;
+        out.append(key.substr(from, at - from));
+        out += '\\';
+        from = at;
     }
+    out.append(key.substr(from));
     out += '"';
 }
 
@@ -101,7 +107,11 @@ bool writeReport(TextWriter& report, KeySums& sums, const std::vector<std::uint3
                  Catalogue& catalogue, std::size_t stemCount, bool perFile) {
     if (perFile) sums.arrangeColumns(order);
     std::vector<double> columns(stemCount, 0.0);
-    std::string line;
+    // The lines go out in pieces of 64 KiB or so, CR LF ended as they are made:
+    // no line of the report holds a line feed of its own.
+    constexpr std::size_t kChunk = std::size_t{1} << 16;
+    std::string out;
+    out.reserve(kChunk + 4096);
     // What the lines a few keys ahead need is fetched from memory in steps,
     // each step's addresses read from what the step before fetched.
     constexpr std::size_t kAhead = 4;
@@ -121,25 +131,27 @@ bool writeReport(TextWriter& report, KeySums& sums, const std::vector<std::uint3
         if (const std::uint32_t k = ahead(i, 1); k != KeyTable::kNone) catalogue.prefetch(k, 3);
         const std::uint32_t k = order[i];
         const std::string_view key = sums.key(k);
-        line.clear();
-        line += '(';
-        appendQuotedKey(line, key);
+        out += '(';
+        appendQuotedKey(out, key);
         if (std::optional<std::string_view> text = catalogue.lookUp(k, key.size()))
-            line.append(*text);
+            out.append(*text);
         if (perFile) {
             sums.columnsOf(i, k, columns.data());
             for (const double value : columns) {
-                line += " \"";
-                appendTwoDecimals(line, value);
-                line += '"';
+                out += " \"";
+                appendTwoDecimals(out, value);
+                out += '"';
             }
         }
-        line += " \"";
-        appendTwoDecimals(line, sums.total(k));
-        line += "\")\n";
-        if (!report.write(line)) return false;
+        out += " \"";
+        appendTwoDecimals(out, sums.total(k));
+        out += "\")\r\n";
+        if (out.size() >= kChunk) {
+            if (!report.writeAsIs(out)) return false;
+            out.clear();
+        }
     }
-    return true;
+    return report.writeAsIs(out);
 }
 
 // Everything after the report was emptied. May throw std::bad_alloc or

@@ -92,6 +92,12 @@ bool TextWriter::write(std::string_view text) {
     return true;
 }
 
+bool TextWriter::writeAsIs(std::string_view text) {
+    if (!flush()) return false;
+    if (!text.empty()) ok_ = file_->write(text);
+    return ok_;
+}
+
 bool TextWriter::flush() {
     if (ok_ && !buffer_.empty()) ok_ = file_->write(buffer_);
     buffer_.clear();

@@ -77,6 +77,10 @@ class TextWriter {
 
     // False once any write has failed.
     bool write(std::string_view text);
+    // Writes |text| as it stands, for text whose line ends are CR LF
+    // already; what write() buffered goes first. False once any write has
+    // failed.
+    bool writeAsIs(std::string_view text);
     // Writes what is buffered and closes the file. True only when every
     // byte reached the file and the close succeeded.
     bool close();

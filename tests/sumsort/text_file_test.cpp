@@ -64,6 +64,17 @@ TEST(TextWriter, WritesCrLfAndEightBitBytes) {
               "a\rb\r\n\r\n\xE1??\r\n");
 }
 
+TEST(TextWriter, TextWrittenAsIsKeepsItsBytesAndItsPlace) {
+    TempDir dir;
+    vt::TextWriter writer(vt::platform::fileSystem().createForWriting(dir.file(L"raw.txt")));
+    EXPECT_TRUE(writer.write("a\n"));
+    EXPECT_TRUE(writer.writeAsIs("b\r\nc\nd"));
+    EXPECT_TRUE(writer.write("e\n"));
+    EXPECT_TRUE(writer.writeAsIs(""));
+    EXPECT_TRUE(writer.close());
+    EXPECT_EQ(dir.read("raw.txt"), "a\r\nb\r\nc\nde\r\n");
+}
+
 TEST(TextWriter, LargeTextReachesTheFileWhole) {
     TempDir dir;
     std::string text;
