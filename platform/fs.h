@@ -87,10 +87,6 @@ class FileSystem {
 
     // Removes the file. False when that cannot be done.
     virtual bool remove(std::wstring_view name) = 0;
-
-    // Opens the file for writing at its end, creating it when it does not
-    // exist. Null when that cannot be done.
-    virtual std::unique_ptr<WritableFile> openForAppending(std::wstring_view name) = 0;
 };
 
 // The number of this process, which no other process running has.

@@ -159,12 +159,6 @@ class PosixFileSystem final : public FileSystem {
         return adopt<PosixWritableFile>(fd);
     }
 
-    std::unique_ptr<WritableFile> openForAppending(std::wstring_view name) override {
-        const int fd = openNamed(name, O_WRONLY | O_CREAT | O_APPEND);
-        if (fd < 0) return nullptr;
-        return adopt<PosixWritableFile>(fd);
-    }
-
     bool replace(std::wstring_view from, std::wstring_view to) override {
         const std::optional<std::string> source = pathOf(from);
         const std::optional<std::string> target = pathOf(to);

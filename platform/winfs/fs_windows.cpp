@@ -151,13 +151,6 @@ class WindowsFileSystem final : public FileSystem {
         if (!plainName(name)) return false;
         return DeleteFileW(systemName(name).c_str()) != 0;
     }
-
-    // With only the right to append, every write goes to the file's end.
-    std::unique_ptr<WritableFile> openForAppending(std::wstring_view name) override {
-        HANDLE file = openNamed(name, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS);
-        if (file == INVALID_HANDLE_VALUE) return nullptr;
-        return adopt<WindowsWritableFile>(file);
-    }
 };
 
 }  // namespace

@@ -81,9 +81,6 @@ class KillingFileSystem final : public vt::platform::FileSystem {
     std::unique_ptr<vt::platform::WritableFile> createForWriting(std::wstring_view name) override {
         return real().createForWriting(name);
     }
-    std::unique_ptr<vt::platform::WritableFile> openForAppending(std::wstring_view name) override {
-        return real().openForAppending(name);
-    }
     std::unique_ptr<vt::platform::WritableFile> createNew(std::wstring_view name) override {
         auto file = real().createNew(name);
         if (at_ == At::created) die();

@@ -1,11 +1,12 @@
 // The platform's own file system: files stay open to other readers and
-// writers, appends land at the end, and names that are no files are
+// writers, another program's appends land at the end, and names that are no files are
 // refused. (Long names: the summation's tests.)
 #include "platform/fs.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/support/process.h"
@@ -45,10 +46,12 @@ TEST_F(FileSystemTest, OpenFilesAreSharedBothWays) {
     auto reader = platformFileSystem().openForReading(report);
     ASSERT_NE(reader, nullptr) << "read while open for writing";
     EXPECT_EQ(reader->size(), 11u);
-    auto appender = platformFileSystem().openForAppending(report);
-    ASSERT_NE(appender, nullptr) << "appended to while open for writing and reading";
-    ASSERT_TRUE(appender->write("7 2.00 1\r\n"));
-    EXPECT_TRUE(appender->close());
+    {
+        std::ofstream appender(fs::path(report), std::ios::binary | std::ios::app);
+        ASSERT_TRUE(appender) << "appended to while open for writing and reading";
+        appender << "7 2.00 1\r\n";
+        EXPECT_TRUE(appender.flush());
+    }
     EXPECT_TRUE(writer->close());
     EXPECT_TRUE(writer->close()) << "a second close answers as the first";
     EXPECT_EQ(readWhole(report), "12 1.50 0\r\n7 2.00 1\r\n");
@@ -66,7 +69,7 @@ TEST_F(FileSystemTest, NamesThatAreNoFiles) {
     for (const std::wstring& folder : {dir_.wstring(), name("")}) {
         EXPECT_EQ(platformFileSystem().openForReading(folder), nullptr) << "a folder";
         EXPECT_EQ(platformFileSystem().createForWriting(folder), nullptr) << "a folder";
-        EXPECT_EQ(platformFileSystem().openForAppending(folder), nullptr) << "a folder";
+        EXPECT_EQ(platformFileSystem().createNew(folder), nullptr) << "a folder";
     }
     const std::wstring cut = name("F1.e01") + std::wstring(1, L'\0') + L"x";
     EXPECT_EQ(platformFileSystem().createForWriting(cut), nullptr) << "a zero in the name";

@@ -168,24 +168,13 @@ std::unique_ptr<platform::ReadableFile> FaultFileSystem::openForReading(std::wst
     return std::make_unique<Readable>(*this, std::move(file), fault);
 }
 
-std::unique_ptr<platform::WritableFile> FaultFileSystem::openWritable(std::wstring_view name,
-                                                                      bool append) {
+std::unique_ptr<platform::WritableFile> FaultFileSystem::createForWriting(std::wstring_view name) {
     const std::wstring leaf = leafOf(name);
     ++writeOpenings[leaf];
     InjectedFileFault* fault = strikingFault(writeFaults_, leaf);
-    auto file = openWithFault(name, fault, [&] {
-        return append ? real_.openForAppending(name) : real_.createForWriting(name);
-    });
+    auto file = openWithFault(name, fault, [&] { return real_.createForWriting(name); });
     if (!file) return nullptr;
     return std::make_unique<Writable>(*this, std::move(file), fault);
-}
-
-std::unique_ptr<platform::WritableFile> FaultFileSystem::createForWriting(std::wstring_view name) {
-    return openWritable(name, false);
-}
-
-std::unique_ptr<platform::WritableFile> FaultFileSystem::openForAppending(std::wstring_view name) {
-    return openWritable(name, true);
 }
 
 const InjectedFileFault& FaultFileSystem::creatingNew(FileFault what, sim::Fault when) {

@@ -3,7 +3,7 @@
 //
 // Files are named by their leaf: the text after the last backslash or slash
 // ("01.tmp"). A fault is set on the openings of one file for reading, or on
-// its openings for writing (each creation or opening for appending), and a
+// its openings for writing (each creation or emptying), and a
 // Fault (simhost/fault.h) says which of those openings it strikes: for
 // reading every one unless told otherwise. What then goes wrong is the
 // FileFault. While a FaultFileSystem exists it is the file system in use;
@@ -84,7 +84,6 @@ class FaultFileSystem final : public platform::FileSystem {
 
     std::unique_ptr<platform::ReadableFile> openForReading(std::wstring_view name) override;
     std::unique_ptr<platform::WritableFile> createForWriting(std::wstring_view name) override;
-    std::unique_ptr<platform::WritableFile> openForAppending(std::wstring_view name) override;
     std::unique_ptr<platform::WritableFile> createNew(std::wstring_view name) override;
     bool replace(std::wstring_view from, std::wstring_view to) override;
     bool remove(std::wstring_view name) override;
@@ -94,8 +93,6 @@ class FaultFileSystem final : public platform::FileSystem {
   private:
     class Readable;
     class Writable;
-    // Creates the file, or opens it for appending, with its fault.
-    std::unique_ptr<platform::WritableFile> openWritable(std::wstring_view name, bool append);
 
     std::map<std::wstring, InjectedFileFault> readFaults_;
     std::map<std::wstring, InjectedFileFault> writeFaults_;
