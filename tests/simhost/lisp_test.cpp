@@ -15,6 +15,7 @@
 
 namespace {
 
+using vt::platform::toUtf8;
 using vt::sim::Host;
 using vt::sim::print;
 using vt::sim::Value;
@@ -24,10 +25,9 @@ class LispTest : public vt::test::HostTest {
   protected:
     static ValuePtr value(std::wstring_view source) {
         Host::EvalResult r = host().eval(source);
-        EXPECT_TRUE(r.ok) << narrow(source) << ": " << narrow(r.error);
+        EXPECT_TRUE(r.ok) << toUtf8(source) << ": " << toUtf8(r.error);
         return r.value;
     }
-    static std::string narrow(std::wstring_view s) { return vt::platform::toUtf8(s); }
 };
 
 TEST_F(LispTest, ReadAndPrintRoundTrip) {
@@ -63,11 +63,11 @@ TEST_F(LispTest, ReadAndPrintRoundTrip) {
     };
     for (const Case& c : cases) {
         ValuePtr read = value(L"(quote " + std::wstring(c.source) + L")");
-        ASSERT_TRUE(read) << narrow(c.source);
-        EXPECT_EQ(print(read), c.printed) << narrow(c.source);
+        ASSERT_TRUE(read) << toUtf8(c.source);
+        EXPECT_EQ(print(read), c.printed) << toUtf8(c.source);
         ValuePtr again = value(L"(quote " + print(read) + L")");
         ASSERT_TRUE(again);
-        EXPECT_EQ(print(again), c.printed) << "printed form reads back: " << narrow(c.source);
+        EXPECT_EQ(print(again), c.printed) << "printed form reads back: " << toUtf8(c.source);
     }
 }
 
@@ -133,7 +133,7 @@ TEST_F(LispTest, ReaderAndEvaluatorErrors) {
          L"AutoCAD variable setting rejected: \"" + std::wstring(59, L'N') + L"..."},
     };
     for (const Case& c : cases) {
-        const auto row = nextCase(narrow(c.source.substr(0, 40)));
+        const auto row = nextCase(toUtf8(c.source.substr(0, 40)));
         Host::EvalResult r = host().eval(c.source);
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.error.empty());
@@ -190,8 +190,8 @@ TEST_F(LispTest, BuiltinsAndCommandLineOutput) {
     };
     for (const Case& c : cases) {
         ValuePtr v = value(c.source);
-        ASSERT_TRUE(v) << narrow(c.source);
-        EXPECT_EQ(print(v), c.printed) << narrow(c.source);
+        ASSERT_TRUE(v) << toUtf8(c.source);
+        EXPECT_EQ(print(v), c.printed) << toUtf8(c.source);
     }
     value(L"(princ \"a\\\"b\") (prin1 \"c\") (print 1)");
     EXPECT_EQ(host().commandLine(), L"a\"b\"c\"\n1 ");

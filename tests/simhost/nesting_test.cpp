@@ -14,10 +14,9 @@
 
 namespace {
 
+using vt::platform::toUtf8;
 using vt::sim::Host;
 using vt::sim::ValuePtr;
-
-std::string narrow(std::wstring_view s) { return vt::platform::toUtf8(s); }
 
 class NestingTest : public vt::test::HostTest {};
 
@@ -57,7 +56,7 @@ TEST_F(NestingTest, ReaderRefusesNestingBeyondItsLimit) {
     for (const Case& c : cases) {
         const auto row = nextCase(c.name);
         Host::EvalResult r = host().eval(c.source);
-        EXPECT_EQ(r.ok, c.ok) << c.name << ": " << narrow(r.error);
+        EXPECT_EQ(r.ok, c.ok) << c.name << ": " << toUtf8(r.error);
         if (!c.ok) {
             EXPECT_EQ(r.error, L"malformed list on input: nested deeper than 1000 levels")
                 << c.name;

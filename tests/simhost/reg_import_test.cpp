@@ -13,6 +13,7 @@
 
 namespace {
 
+using vt::platform::toUtf8;
 using vt::sim::Registry;
 
 const std::wstring kBase = L"HKEY_CURRENT_USER\\Software\\Vektoma simulated host test";
@@ -30,7 +31,6 @@ class RegImportTest : public vt::test::HostTest {
         return key;
     }
     static std::wstring keyLine(const std::wstring& key) { return L"[" + key + L"]\r\n"; }
-    static std::string narrow(const std::wstring& s) { return vt::platform::toUtf8(s); }
 };
 
 TEST_F(RegImportTest, KeysWithinTheSystemsLimitsAreTakenAndBeyondThemRefused) {
@@ -62,9 +62,9 @@ TEST_F(RegImportTest, KeysWithinTheSystemsLimitsAreTakenAndBeyondThemRefused) {
         const std::string text = file(keyLine(c.key) + L"\"v\"=\"1\"\r\n");
         std::wstring error;
         const bool imported = vt::sim::importRegFile(text, reg(), &error);
-        EXPECT_EQ(imported, c.error == nullptr) << c.name << ": " << narrow(error);
+        EXPECT_EQ(imported, c.error == nullptr) << c.name << ": " << toUtf8(error);
         if (c.error != nullptr) {
-            EXPECT_NE(error.find(c.error), std::wstring::npos) << c.name << ": " << narrow(error);
+            EXPECT_NE(error.find(c.error), std::wstring::npos) << c.name << ": " << toUtf8(error);
             EXPECT_FALSE(reg().hasKey(kBase)) << c.name << ": nothing written";
             std::vector<vt::sim::RegEntry> entries;
             EXPECT_FALSE(vt::sim::parseRegFile(text, &entries, nullptr)) << c.name;
@@ -83,9 +83,9 @@ TEST_F(RegImportTest, ManyValuesUnderADeepKeyAndKeysGivenTwice) {
     body += keyLine(kBase) + L"\"top\"=\"t\"\r\n" + keyLine(key);
     for (int i = 0; i < 2000; ++i) body += L"\"b" + std::to_wstring(i) + L"\"=\"y\"\r\n";
     std::wstring error;
-    ASSERT_TRUE(vt::sim::importRegFile(file(body), reg(), &error)) << narrow(error);
+    ASSERT_TRUE(vt::sim::importRegFile(file(body), reg(), &error)) << toUtf8(error);
     for (const wchar_t* name : {L"a0", L"A1999", L"b0", L"b1999"})
-        EXPECT_NE(reg().find(key, name), nullptr) << narrow(name);
+        EXPECT_NE(reg().find(key, name), nullptr) << toUtf8(name);
     EXPECT_NE(reg().find(kBase, L"top"), nullptr);
 }
 
@@ -94,15 +94,15 @@ TEST_F(RegImportTest, LineEndsAndRefusedWrites) {
     // Lines that end in a lone CR are named for what they are, from the first
     // line on or after lines that end in CR LF.
     const std::string crOnly =
-        "Windows Registry Editor Version 5.00\r\r[" + narrow(kBase) + "]\r\"v\"=\"1\"\r";
+        "Windows Registry Editor Version 5.00\r\r[" + toUtf8(kBase) + "]\r\"v\"=\"1\"\r";
     EXPECT_FALSE(vt::sim::importRegFile(crOnly, reg(), &error));
     EXPECT_EQ(error, L"line 1: lines end in CR alone; a registry export ends its lines in CR LF");
     EXPECT_FALSE(vt::sim::importRegFile(file(keyLine(kBase) + L"\"v\"=\"1\"\r"), reg(), &error));
     EXPECT_EQ(error, L"line 4: lines end in CR alone; a registry export ends its lines in CR LF");
     // LF alone is taken, as CR LF is.
     const std::string lfOnly =
-        "Windows Registry Editor Version 5.00\n\n[" + narrow(kBase) + "]\n\"v\"=\"1\"\n";
-    EXPECT_TRUE(vt::sim::importRegFile(lfOnly, reg(), &error)) << narrow(error);
+        "Windows Registry Editor Version 5.00\n\n[" + toUtf8(kBase) + "]\n\"v\"=\"1\"\n";
+    EXPECT_TRUE(vt::sim::importRegFile(lfOnly, reg(), &error)) << toUtf8(error);
 
     // A key the registry would refuse is found before anything is written.
     reg().clear();
@@ -110,7 +110,7 @@ TEST_F(RegImportTest, LineEndsAndRefusedWrites) {
                               keyLine(L"HKEY_NOWHERE\\Software") + L"\"second\"=\"2\"\r\n";
     EXPECT_FALSE(vt::sim::importRegFile(file(body), reg(), &error));
     EXPECT_EQ(error.find(L"line 5: key [HKEY_NOWHERE\\Software] is not below"), 0u)
-        << narrow(error);
+        << toUtf8(error);
     EXPECT_FALSE(reg().hasKey(kBase));
     // Nor do the registry's own calls make or write a root, or a path
     // outside the roots.
