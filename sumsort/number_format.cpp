@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace vt {
@@ -76,12 +77,18 @@ std::uint64_t seventeenDigits(double value, int& scale) {
 }  // namespace
 
 std::uint64_t twoDecimalHundredths(double magnitude) {
-    // A value that is the double nearest to h / 100 is within far less than
-    // 0.005 of it, so its 17 digits round to h: the common case, told by
-    // one division.
+    // The rule rounds 100 * |value| half up once the value has been taken to
+    // 17 digits. Below 1e12 those digits move 100 * |value| by less than half
+    // a unit in the last place of the product, so the product lands on the
+    // half between two hundredths whenever they could carry it there; off
+    // that half, with a margin to spare, the product alone decides.
     if (magnitude < 1e12) {
-        const auto h = static_cast<std::uint64_t>(magnitude * 100.0 + 0.5);
-        if (static_cast<double>(h) / 100.0 == magnitude) return h;
+        const double x = magnitude * 100.0;
+        const auto whole = static_cast<std::int64_t>(x);
+        const double fraction = x - static_cast<double>(whole);
+        const double half = fraction - 0.5;
+        if (std::fabs(half) > x * 0x1p-50)
+            return static_cast<std::uint64_t>(whole) + (half > 0.0 ? 1u : 0u);
     }
     int scale = 0;
     const std::uint64_t n = seventeenDigits(magnitude, scale);
@@ -92,7 +99,48 @@ std::uint64_t twoDecimalHundredths(double magnitude) {
     return hundredths;
 }
 
+char* writeTwoDecimals(char* out, double value) {
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < 1e15)) return nullptr;
+    if (std::signbit(value)) *out++ = '-';
+    if (magnitude < 0.001) {
+        // Even rounded up at the 17th digit it stays below 0.0015.
+        std::memcpy(out, "0.00", 4);
+        return out + 4;
+    }
+    const std::uint64_t hundredths = twoDecimalHundredths(magnitude);
+    // The digits from the last, two at a time.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    std::uint64_t rest = hundredths;
+    std::memcpy(p -= 2, kPairs + 2 * (rest % 100), 2);
+    *--p = '.';
+    rest /= 100;
+    while (rest >= 100) {
+        std::memcpy(p -= 2, kPairs + 2 * (rest % 100), 2);
+        rest /= 100;
+    }
+    if (rest >= 10) {
+        std::memcpy(p -= 2, kPairs + 2 * rest, 2);
+    } else {
+        *--p = static_cast<char>('0' + rest);
+    }
+    const auto length = static_cast<std::size_t>(end - p);
+    std::memcpy(out, p, length);
+    return out + length;
+}
+
 void appendTwoDecimals(std::string& out, double value) {
+    char quick[kTwoDecimalsRoom];
+    if (char* end = writeTwoDecimals(quick, value)) {
+        out.append(quick, end);
+        return;
+    }
     if (std::isnan(value)) {
         out += "nan";
         return;
@@ -101,21 +149,6 @@ void appendTwoDecimals(std::string& out, double value) {
     const double magnitude = std::fabs(value);
     if (std::isinf(magnitude)) {
         out += "inf";
-        return;
-    }
-    if (magnitude < 0.001) {
-        // Even rounded up at the 17th digit it stays below 0.0015.
-        out += "0.00";
-        return;
-    }
-    if (magnitude < 1e15) {
-        const std::uint64_t hundredths = twoDecimalHundredths(magnitude);
-        char text[24];
-        char* end = std::to_chars(text, text + sizeof text, hundredths / 100).ptr;
-        *end++ = '.';
-        *end++ = static_cast<char>('0' + hundredths / 10 % 10);
-        *end++ = static_cast<char>('0' + hundredths % 10);
-        out.append(text, end);
         return;
     }
 

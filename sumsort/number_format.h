@@ -1,6 +1,7 @@
 // The two-decimal form in which the summation writes every value.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -22,5 +23,12 @@ std::uint64_t twoDecimalHundredths(double magnitude);
 
 // The same, appended to |out|.
 void appendTwoDecimals(std::string& out, double value);
+
+// Room enough for writeTwoDecimals.
+constexpr std::size_t kTwoDecimalsRoom = 24;
+// Writes formatTwoDecimals(value) at |out|, which has kTwoDecimalsRoom
+// characters of room, and returns its end; for a value of 1e15 or more in
+// magnitude, an infinity or a NaN writes nothing and returns nullptr.
+char* writeTwoDecimals(char* out, double value);
 
 }  // namespace vt

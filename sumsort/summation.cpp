@@ -1,6 +1,7 @@
 #include "sumsort/summation.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -28,19 +29,72 @@ int emptyReport(std::wstring_view reportName) noexcept {
     }
 }
 
-void appendQuotedKey(std::string& out, std::string_view key) {
-    out += '"';
-    // Runs of plain characters go in whole; each quote or backslash gets a
-    // backslash before it.
+// The report's text while it is made: characters written in place, in a
+// buffer that grows as a line needs.
+class ReportText {
+  public:
+    explicit ReportText(std::size_t capacity) : data_(new char[capacity]), capacity_(capacity) {}
+    // The place to write at, with room for |more| characters. May throw
+    // std::bad_alloc.
+    char* room(std::size_t more) {
+        if (capacity_ - size_ < more) {
+            const std::size_t capacity = std::max(capacity_ * 2, size_ + more);
+            std::unique_ptr<char[]> larger(new char[capacity]);
+            std::memcpy(larger.get(), data_.get(), size_);
+            data_ = std::move(larger);
+            capacity_ = capacity;
+        }
+        return data_.get() + size_;
+    }
+    // What was written up to |end| (from the last room()) now counts.
+    void keep(const char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+    std::string_view text() const { return std::string_view(data_.get(), size_); }
+    void clear() { size_ = 0; }
+
+  private:
+    std::unique_ptr<char[]> data_;
+    std::size_t capacity_;
+    std::size_t size_ = 0;
+};
+
+// Writes |key| in double quotes, a backslash before each quote or
+// backslash; needs room for 2 * key.size() + 2 characters.
+char* writeQuotedKey(char* out, std::string_view key) {
+    *out++ = '"';
+    // Runs of plain characters go in whole.
     std::size_t from = 0;
     for (std::size_t at = 0; at < key.size(); ++at) {
         if (key[at] != '"' && key[at] != '\\') continue;
-        out.append(key.substr(from, at - from));
-        out += '\\';
+        std::memcpy(out, key.data() + from, at - from);
+        out += at - from;
+        *out++ = '\\';
         from = at;
     }
-    out.append(key.substr(from));
-    out += '"';
+    std::memcpy(out, key.data() + from, key.size() - from);
+    out += key.size() - from;
+    *out++ = '"';
+    return out;
+}
+
+// Room for one value in quotes after a space.
+constexpr std::size_t kValueRoom = kTwoDecimalsRoom + 3;
+
+// Writes ' "value"' at room(|rest|), where |rest| is the room the rest of
+// the line needs, this value included; returns the end.
+char* writeValue(ReportText& report, char* out, double value, std::size_t rest) {
+    *out++ = ' ';
+    *out++ = '"';
+    char* end = writeTwoDecimals(out, value);
+    if (end == nullptr) {
+        // Beyond 1e15, or not finite: the long way.
+        report.keep(out);
+        const std::string text = formatTwoDecimals(value);
+        end = report.room(text.size() + rest);
+        std::memcpy(end, text.data(), text.size());
+        end += text.size();
+    }
+    *end++ = '"';
+    return end;
 }
 
 std::wstring unfinishedName(std::wstring_view reportName, const std::wstring& process,
@@ -110,14 +164,14 @@ bool writeReport(TextWriter& report, KeySums& sums, const std::vector<std::uint3
     // The lines go out in pieces of 64 KiB or so, CR LF ended as they are made:
     // no line of the report holds a line feed of its own.
     constexpr std::size_t kChunk = std::size_t{1} << 16;
-    std::string out;
-    out.reserve(kChunk + 4096);
+    ReportText out(kChunk + 4096);
     // What the lines a few keys ahead need is fetched from memory in steps,
     // each step's addresses read from what the step before fetched.
     constexpr std::size_t kAhead = 4;
     auto ahead = [&](std::size_t i, std::size_t steps) {
         return i + kAhead * steps < order.size() ? order[i + kAhead * steps] : KeyTable::kNone;
     };
+    const std::size_t values = (perFile ? stemCount : 0) + 1;
     for (std::size_t i = 0; i < order.size(); ++i) {
         if (const std::uint32_t k = ahead(i, 4); k != KeyTable::kNone) {
             sums.prefetch(k);
@@ -131,27 +185,32 @@ bool writeReport(TextWriter& report, KeySums& sums, const std::vector<std::uint3
         if (const std::uint32_t k = ahead(i, 1); k != KeyTable::kNone) catalogue.prefetch(k, 3);
         const std::uint32_t k = order[i];
         const std::string_view key = sums.key(k);
-        out += '(';
-        appendQuotedKey(out, key);
-        if (std::optional<std::string_view> text = catalogue.lookUp(k, key.size()))
-            out.append(*text);
+        const std::optional<std::string_view> text = catalogue.lookUp(k, key.size());
+        const std::size_t textSize = text ? text->size() : 0;
+        char* p = out.room(2 * key.size() + 3 + textSize + values * kValueRoom + 3);
+        *p++ = '(';
+        p = writeQuotedKey(p, key);
+        if (textSize != 0) {
+            std::memcpy(p, text->data(), textSize);
+            p += textSize;
+        }
+        std::size_t rest = values * kValueRoom + 3;
         if (perFile) {
             sums.columnsOf(i, k, columns.data());
             for (const double value : columns) {
-                out += " \"";
-                appendTwoDecimals(out, value);
-                out += '"';
+                p = writeValue(out, p, value, rest);
+                rest -= kValueRoom;
             }
         }
-        out += " \"";
-        appendTwoDecimals(out, sums.total(k));
-        out += "\")\r\n";
-        if (out.size() >= kChunk) {
-            if (!report.writeAsIs(out)) return false;
+        p = writeValue(out, p, sums.total(k), rest);
+        std::memcpy(p, ")\r\n", 3);
+        out.keep(p + 3);
+        if (out.text().size() >= kChunk) {
+            if (!report.writeAsIs(out.text())) return false;
             out.clear();
         }
     }
-    return report.writeAsIs(out);
+    return report.writeAsIs(out.text());
 }
 
 // Everything after the report was emptied. May throw std::bad_alloc or

@@ -158,6 +158,21 @@ TEST(FormatTwoDecimals, AgreesWithTheExactDecimalValue) {
         values.push_back(std::nextafter(v, -1e300));
         values.push_back(std::nextafter(v, 1e300));
     }
+    // Halves between two hundredths up to 1e13, where 17 digits keep only
+    // four or five decimals, and the doubles just below and above them.
+    for (double whole = 1e3; whole < 1e13; whole *= 7.3) {
+        for (int h = 0; h < 100; h += 7) {
+            const double v = std::floor(whole) + (h + 0.5) / 100.0;
+            double below = v, above = v;
+            for (int step = 0; step < 40; ++step) {
+                below = std::nextafter(below, 0.0);
+                above = std::nextafter(above, 1e300);
+                values.push_back(below);
+                values.push_back(above);
+            }
+            values.push_back(v);
+        }
+    }
     std::mt19937_64 random(20240611);
     std::uniform_real_distribution<double> unit(1.0, 10.0);
     std::uniform_int_distribution<int> power(-6, 24);
