@@ -274,12 +274,34 @@ std::vector<std::uint32_t> KeySums::keyOrder() const {
     auto formOf = [&](std::uint32_t k) {
         return std::string_view(forms).substr(formStart[k], formStart[k + 1] - formStart[k]);
     };
-    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-        if (a.head != b.head) return a.head < b.head;
-        const int c = formOf(a.key).compare(formOf(b.key));
-        if (c != 0) return c < 0;
-        return key(a.key) < key(b.key);
-    });
+    // By head first, a byte at a time from the last (a pass is left out
+    // where all heads have the same byte), then each run of equal heads by
+    // the whole form and the key.
+    {
+        std::vector<Entry> sorted(entries.size());
+        for (int shift = 0; shift < 64; shift += 8) {
+            std::size_t count[257] = {};
+            for (const Entry& e : entries) ++count[((e.head >> shift) & 0xFF) + 1];
+            if (std::find(count + 1, count + 257, entries.size()) != count + 257) continue;
+            for (std::size_t b = 1; b <= 256; ++b) count[b] += count[b - 1];
+            for (const Entry& e : entries) sorted[count[(e.head >> shift) & 0xFF]++] = e;
+            entries.swap(sorted);
+        }
+    }
+    for (std::size_t from = 0; from < entries.size();) {
+        std::size_t to = from + 1;
+        while (to < entries.size() && entries[to].head == entries[from].head) ++to;
+        if (to - from > 1) {
+            std::sort(entries.begin() + static_cast<std::ptrdiff_t>(from),
+                      entries.begin() + static_cast<std::ptrdiff_t>(to),
+                      [&](const Entry& a, const Entry& b) {
+                          const int c = formOf(a.key).compare(formOf(b.key));
+                          if (c != 0) return c < 0;
+                          return key(a.key) < key(b.key);
+                      });
+        }
+        from = to;
+    }
     std::vector<std::uint32_t> order(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) order[i] = entries[i].key;
     return order;

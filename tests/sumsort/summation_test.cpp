@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/utf8.h"
 #include "simhost/simhost.h"
+#include "sumsort/records.h"
 #include "tests/support/fault_fs.h"
 #include "tests/support/host_test.h"
 #include "tests/support/temp_dir.h"
@@ -155,6 +157,34 @@ TEST_F(SummationTest, MoreThanAHundredStems) {
     expected += " \"65.00\")\r\n";
     EXPECT_EQ(run(files, stems, 1), vt::kSummationDone);
     EXPECT_EQ(report(), expected);
+}
+
+TEST_F(SummationTest, KeysInKeyOrderWhateverTheirFirstEightCharacters) {
+    // Many keys share the first seven or eight characters of their sort
+    // form, some differ only in bytes above 0x7F, some are short enough to be
+    // padded.
+    std::mt19937 random(99);
+    const std::string tails[] = {"", "0", "00", "a", "\xE8", "\x9E", "9", "-"};
+    std::vector<std::string> keys;
+    std::string text;
+    for (int i = 0; i < 400; ++i) {
+        const char* const starts[] = {"KCE-1234", "KCE-123", "0", ""};
+        std::string key = starts[i % 4];
+        for (int part = 0; part < 3; ++part) key += tails[random() % std::size(tails)];
+        if (key.empty()) key = "7";
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+        text += key + " 1\r\n";
+    }
+    ASSERT_EQ(run({{"F1.e01", text}, {"vyrobky.f01", ""}}, {L"F1"}, 0), vt::kSummationDone);
+    std::sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
+        const int c = vt::keySortForm(a).compare(vt::keySortForm(b));
+        return c != 0 ? c < 0 : a < b;
+    });
+    std::vector<std::string> written;
+    const std::string bytes = report();
+    for (std::size_t at = 0; at < bytes.size(); at = bytes.find('\n', at) + 1)
+        written.push_back(bytes.substr(at + 2, bytes.find('"', at + 2) - at - 2));
+    EXPECT_EQ(written, keys);
 }
 
 TEST_F(SummationTest, TheCatalogueIsReadOnceForAllKeys) {
