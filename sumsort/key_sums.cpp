@@ -23,8 +23,8 @@ namespace {
 constexpr std::size_t kBatch = 64;
 constexpr std::size_t kPadding = 8;
 
-template <typename T>
-void makeRoomForOne(std::vector<T>& v) {
+template <typename Vector>
+void makeRoomForOne(Vector& v) {
     if (v.size() == v.capacity()) v.reserve(v.size() < 64 ? 64 : v.size() * 2);
 }
 
@@ -62,7 +62,7 @@ void KeySums::reserveText(std::size_t length) {
     if (textBytes_ + length + kPadding > textCapacity_) {
         const std::size_t capacity = std::max<std::size_t>(
             {textCapacity_ * 2, textBytes_ + length + kPadding, std::size_t{1} << 12});
-        std::unique_ptr<char[]> larger(new char[capacity]);
+        std::unique_ptr<char[]> larger = largeChars(capacity);
         if (textBytes_ != 0) std::memcpy(larger.get(), texts_.get(), textBytes_);
         texts_ = std::move(larger);
         textCapacity_ = capacity;
@@ -245,7 +245,7 @@ void KeySums::makeSparse(std::uint32_t lastFile) {
             }
         }
     }
-    std::vector<double>().swap(rows_);
+    LargeVector<double>().swap(rows_);
 }
 
 void KeySums::finishAdding() {
@@ -311,11 +311,11 @@ void KeySums::arrangeColumns(const std::vector<std::uint32_t>& order) {
     if (!perFile_ || dense_) return;
     std::vector<std::uint32_t> place(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) place[order[i]] = static_cast<std::uint32_t>(i);
-    std::vector<Column> byPlace;
+    LargeVector<Column> byPlace;
     groupByKey(
         columnKeys_.size(), keyCount(), [&](std::size_t i) { return place[columnKeys_[i]]; },
         [&](std::size_t i) { return columns_[i]; }, first_, byPlace);
-    std::vector<std::uint32_t>().swap(columnKeys_);
+    LargeVector<std::uint32_t>().swap(columnKeys_);
     columns_.swap(byPlace);
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "sumsort/key_table.h"
+#include "sumsort/large_vector.h"
 
 namespace vt {
 
@@ -89,19 +90,19 @@ class KeySums {
 
     bool perFile_;
     KeyTable table_;
-    std::vector<Key> keys_;
+    LargeVector<Key> keys_;
     // The keys' texts one after another, then 8 zero bytes.
     std::unique_ptr<char[]> texts_;
     std::size_t textBytes_ = 0;
     std::size_t textCapacity_ = 0;
-    std::vector<double> totals_;
+    LargeVector<double> totals_;
     std::size_t longest_ = 0;
     std::vector<std::uint32_t> touched_;  // the keys of the file being added, in first appearance
     // Per-file sums, while few keys are missing from the files: a row of
     // |files_| sums per key, by key number.
     bool dense_ = true;
     std::size_t files_;
-    std::vector<double> rows_;
+    LargeVector<double> rows_;
     std::size_t bytesAdded_ = 0;
     std::size_t entries_ = 0;  // keys summed in a file, over the files so far
     // Otherwise: key, file and value, one per key a file holds; grouped by
@@ -111,8 +112,8 @@ class KeySums {
         double value;
     };
     void makeSparse(std::uint32_t lastFile);
-    std::vector<std::uint32_t> columnKeys_;
-    std::vector<Column> columns_;
+    LargeVector<std::uint32_t> columnKeys_;
+    LargeVector<Column> columns_;
     std::vector<std::uint32_t> first_;
 };
 

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sumsort/large_vector.h"
+
 namespace vt {
 
 namespace key_hash {
@@ -169,7 +171,7 @@ class KeyTable {
     }
 
     void grow() {
-        std::vector<Slot> old(slots_.size() * 2);
+        LargeVector<Slot> old(slots_.size() * 2);
         old.swap(slots_);
         const std::size_t mask = slots_.size() - 1;
         for (const Slot& slot : old) {
@@ -180,7 +182,7 @@ class KeyTable {
         }
     }
 
-    std::vector<Slot> slots_;
+    LargeVector<Slot> slots_;
     std::size_t used_ = 0;
 };
 

@@ -5,6 +5,8 @@
 #include <new>
 #include <utility>
 
+#include "sumsort/large_vector.h"
+
 namespace vt {
 
 namespace {
@@ -28,7 +30,7 @@ std::optional<std::string> readTextFile(std::wstring_view name) {
 
 void TextBuffer::reserve(std::size_t capacity) {
     if (capacity <= capacity_) return;
-    std::unique_ptr<char[]> larger(new char[capacity + kPadding]);
+    std::unique_ptr<char[]> larger = largeChars(capacity + kPadding);
     if (!text_.empty()) std::memcpy(larger.get(), bytes_.get(), text_.size());
     bytes_ = std::move(larger);
     capacity_ = capacity;
