@@ -65,8 +65,9 @@ struct Candidate {
     std::uint32_t hint;
 };
 
-// The slot of a candidate is asked for as its line is read, the key that
-// the slot leads to kAhead candidates before its look-up.
+// The slot where the search for a candidate begins is asked for 2 * kAhead
+// candidates before its look-up (as its line is read, for the first of a
+// batch), the key that the slot leads to kAhead candidates before.
 constexpr std::size_t kBatch = 256;
 constexpr std::size_t kAhead = 8;
 
@@ -86,6 +87,7 @@ void Catalogue::index(std::size_t longestKey, Keys& keys) {
         for (std::size_t i = 0; i < waiting && i < kAhead; ++i)
             batch[i].hint = keys.prefetchKey(batch[i].hash);
         for (std::size_t i = 0; i < waiting; ++i) {
+            if (i + 2 * kAhead < waiting) keys.prefetch(batch[i + 2 * kAhead].hash);
             if (i + kAhead < waiting)
                 batch[i + kAhead].hint = keys.prefetchKey(batch[i + kAhead].hash);
             const Candidate& c = batch[i];
@@ -106,12 +108,12 @@ void Catalogue::index(std::size_t longestKey, Keys& keys) {
         for (std::size_t q = at + 2; q < end && q - at - 2 <= longestKey && text[q] != ' '; ++q) {
             if (text[q] != '"') continue;
             const std::size_t length = q - at - 2;
-            Candidate& c = batch[waiting++];
+            Candidate& c = batch[waiting];
             c.hash = hasher.hashOf(length);
             c.start = static_cast<std::uint32_t>(at + 2);
             c.length = static_cast<std::uint32_t>(length);
             c.line = number;
-            keys.prefetch(c.hash);
+            if (waiting++ < 2 * kAhead) keys.prefetch(c.hash);
             if (waiting == kBatch) lookUpBatch();
         }
         at = end + 1;
