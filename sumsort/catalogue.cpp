@@ -43,14 +43,13 @@ class Catalogue::OwnKeys final : public Catalogue::Keys {
 Catalogue::Catalogue(std::string text, std::size_t longestKey)
     : owned_(std::move(text)), text_(owned_) {
     OwnKeys keys(*this);
-    index(longestKey, keys);
+    index(longestKey, keys, 0);
 }
 
 Catalogue::Catalogue(std::string_view text, std::size_t longestKey, std::size_t keyCount,
                      Keys& keys)
     : text_(text) {
-    index(longestKey, keys);
-    first_.resize(std::max(first_.size(), keyCount + 1), first_.empty() ? 0 : first_.back());
+    index(longestKey, keys, keyCount);
 }
 
 namespace {
@@ -73,7 +72,7 @@ constexpr std::size_t kAhead = 8;
 
 }  // namespace
 
-void Catalogue::index(std::size_t longestKey, Keys& keys) {
+void Catalogue::index(std::size_t longestKey, Keys& keys, std::size_t keyCount) {
     if (text_.size() >= 0xFFFFFFFFu) throw std::length_error("catalogue too large");
     // The keys that the lines name, as (key number, line number), in line
     // order. Every double quote from the third character up to the first
@@ -121,7 +120,8 @@ void Catalogue::index(std::size_t longestKey, Keys& keys) {
     lineStart_.push_back(static_cast<std::uint32_t>(at));
     lookUpBatch();
 
-    std::size_t numbers = 0;
+    // Room for every key number, named or not, at once.
+    std::size_t numbers = keyCount;
     for (const auto& [key, line] : named)
         numbers = std::max<std::size_t>(numbers, std::size_t{key} + 1);
     groupByKey(

@@ -82,7 +82,7 @@ class Catalogue {
 
   private:
     class OwnKeys;
-    void index(std::size_t longestKey, Keys& keys);
+    void index(std::size_t longestKey, Keys& keys, std::size_t keyCount);
     std::string_view line(std::uint32_t number) const;
 
     std::string owned_;
