@@ -35,9 +35,9 @@ namespace vt {
 class Catalogue {
   public:
     // The keys that will be looked up, by number, as indexing asks for them:
-    // for each key a line names, prefetch(hash) when the line is read, some
-    // keys later prefetchKey(hash), and later still number(). A key's hash
-    // is keyHash(key).
+    // for each key a line names, in line order, prefetch(hash), some keys
+    // later prefetchKey(hash), and later still number(). The calls for
+    // several keys interleave. A key's hash is keyHash(key).
     class Keys {
       public:
         // Asks the memory for where the search for |hash| begins.
