@@ -133,7 +133,7 @@ std::uint32_t KeySums::find(std::string_view key, std::uint64_t hash, std::uint3
     p.length = static_cast<std::uint32_t>(key.size());
     p.head = bytesAt(key.data(), std::min<std::size_t>(key.size(), 8));
     if (key.size() > 8) p.rest = bytesAt(key.data() + 8, std::min<std::size_t>(key.size() - 8, 8));
-    if (hint != KeyTable::kNone && same(hint, p)) return hint;
+    if (hint < keys_.size() && same(hint, p)) return hint;
     return table_.find(hash, [&](std::uint32_t n) { return same(n, p); });
 }
 

@@ -45,7 +45,8 @@ class KeySums {
     // asks the memory for where the search begins; some time later
     // prefetchFound(hash) reads that and asks for the key it likely leads
     // to, whose number (or KeyTable::kNone) is the |hint| of find(key, hash,
-    // hint), later still, which answers as find(key, hash) does.
+    // hint), later still. That answers as find(key, hash) does, whatever
+    // the hint: a hint that is not the key's number only costs time.
     void prefetchFind(std::uint64_t hash) const { table_.prefetch(hash); }
     std::uint32_t prefetchFound(std::uint64_t hash) const;
     std::uint32_t find(std::string_view key, std::uint64_t hash, std::uint32_t hint) const;
