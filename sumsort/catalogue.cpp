@@ -18,29 +18,61 @@ std::string_view catalogueText(std::string_view line, std::size_t keyLength) {
     return line.substr(start, close - start);
 }
 
-Catalogue::Catalogue(std::string text, std::size_t longestKey)
-    : owned_(std::move(text)), text_(owned_) {
-    index(longestKey, [this](std::string_view key, std::uint64_t hash) {
-        const auto next = static_cast<std::uint32_t>(named_.size());
-        const std::uint32_t number = table_.findOrAdd(hash, next, [&](std::uint32_t n) {
-            return text_.substr(named_[n].first, named_[n].second) == key;
+// The owned text's own keys: each new key a line names is numbered in turn.
+class Catalogue::OwnKeys final : public Catalogue::Keys {
+  public:
+    explicit OwnKeys(Catalogue& catalogue) : c_(catalogue) {}
+    void prefetch(std::uint64_t hash) const override { c_.table_.prefetch(hash); }
+    std::uint32_t prefetchKey(std::uint64_t) const override { return KeyTable::kNone; }
+    std::uint32_t number(std::string_view key, std::uint64_t hash, std::uint32_t) override {
+        const auto next = static_cast<std::uint32_t>(c_.named_.size());
+        const std::uint32_t number = c_.table_.findOrAdd(hash, next, [&](std::uint32_t n) {
+            return c_.text_.substr(c_.named_[n].first, c_.named_[n].second) == key;
         });
         if (number == next) {
-            named_.emplace_back(static_cast<std::uint32_t>(key.data() - text_.data()),
-                                static_cast<std::uint32_t>(key.size()));
+            c_.named_.emplace_back(static_cast<std::uint32_t>(key.data() - c_.text_.data()),
+                                   static_cast<std::uint32_t>(key.size()));
         }
         return number;
-    });
+    }
+
+  private:
+    Catalogue& c_;
+};
+
+Catalogue::Catalogue(std::string text, std::size_t longestKey)
+    : owned_(std::move(text)), text_(owned_) {
+    OwnKeys keys(*this);
+    index(longestKey, keys, 0);
 }
 
 Catalogue::Catalogue(std::string_view text, std::size_t longestKey, std::size_t keyCount,
-                     const Resolve& resolve)
+                     Keys& keys)
     : text_(text) {
-    index(longestKey, resolve);
-    first_.resize(std::max(first_.size(), keyCount + 1), first_.empty() ? 0 : first_.back());
+    index(longestKey, keys, keyCount);
 }
 
-void Catalogue::index(std::size_t longestKey, const Resolve& resolve) {
+namespace {
+
+// A key a line names, waiting in a batch to be looked up: its hash, where
+// it stands in the text, its length and its line.
+struct Candidate {
+    std::uint64_t hash;
+    std::uint32_t start;
+    std::uint32_t length;
+    std::uint32_t line;
+    std::uint32_t hint;
+};
+
+// The slot where the search for a candidate begins is asked for 2 * kAhead
+// candidates before its look-up (as its line is read, for the first of a
+// batch), the key that the slot leads to kAhead candidates before.
+constexpr std::size_t kBatch = 256;
+constexpr std::size_t kAhead = 8;
+
+}  // namespace
+
+void Catalogue::index(std::size_t longestKey, Keys& keys, std::size_t keyCount) {
     if (text_.size() >= 0xFFFFFFFFu) throw std::length_error("catalogue too large");
     // The keys that the lines name, as (key number, line number), in line
     // order. Every double quote from the third character up to the first
@@ -48,6 +80,22 @@ void Catalogue::index(std::size_t longestKey, const Resolve& resolve) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> named;
     const char* const text = text_.data();
     const std::size_t size = text_.size();
+    Candidate batch[kBatch];
+    std::size_t waiting = 0;
+    auto lookUpBatch = [&] {
+        for (std::size_t i = 0; i < waiting && i < kAhead; ++i)
+            batch[i].hint = keys.prefetchKey(batch[i].hash);
+        for (std::size_t i = 0; i < waiting; ++i) {
+            if (i + 2 * kAhead < waiting) keys.prefetch(batch[i + 2 * kAhead].hash);
+            if (i + kAhead < waiting)
+                batch[i + kAhead].hint = keys.prefetchKey(batch[i + kAhead].hash);
+            const Candidate& c = batch[i];
+            const std::uint32_t key =
+                keys.number(std::string_view(text + c.start, c.length), c.hash, c.hint);
+            if (key != KeyTable::kNone) named.emplace_back(key, c.line);
+        }
+        waiting = 0;
+    };
     std::size_t at = 0;
     while (at < size) {
         const auto number = static_cast<std::uint32_t>(lineStart_.size());
@@ -59,18 +107,25 @@ void Catalogue::index(std::size_t longestKey, const Resolve& resolve) {
         for (std::size_t q = at + 2; q < end && q - at - 2 <= longestKey && text[q] != ' '; ++q) {
             if (text[q] != '"') continue;
             const std::size_t length = q - at - 2;
-            const std::uint32_t key =
-                resolve(std::string_view(text + at + 2, length), hasher.hashOf(length));
-            if (key != KeyTable::kNone) named.emplace_back(key, number);
+            Candidate& c = batch[waiting];
+            c.hash = hasher.hashOf(length);
+            c.start = static_cast<std::uint32_t>(at + 2);
+            c.length = static_cast<std::uint32_t>(length);
+            c.line = number;
+            if (waiting++ < 2 * kAhead) keys.prefetch(c.hash);
+            if (waiting == kBatch) lookUpBatch();
         }
         at = end + 1;
     }
     lineStart_.push_back(static_cast<std::uint32_t>(at));
+    lookUpBatch();
 
-    std::size_t keys = 0;
-    for (const auto& [key, line] : named) keys = std::max<std::size_t>(keys, std::size_t{key} + 1);
+    // Room for every key number, named or not, at once.
+    std::size_t numbers = keyCount;
+    for (const auto& [key, line] : named)
+        numbers = std::max<std::size_t>(numbers, std::size_t{key} + 1);
     groupByKey(
-        named.size(), keys, [&](std::size_t i) { return named[i].first; },
+        named.size(), numbers, [&](std::size_t i) { return named[i].first; },
         [&](std::size_t i) { return named[i].second; }, first_, lineNumbers_);
 }
 

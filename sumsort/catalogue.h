@@ -16,12 +16,13 @@
 //
 // Indexing reads each line once, up to its first space or as far as the
 // longest key looked up reaches, whatever the keys' lengths: the keys a
-// line names are hashed as prefixes of one text (PrefixHasher).
+// line names are hashed as prefixes of one text (PrefixHasher). They are
+// looked up a batch at a time, in line order, the memory asked for what
+// each look-up reads some keys before its turn.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,20 +34,35 @@ namespace vt {
 
 class Catalogue {
   public:
-    // The number of a key that a line names, given its text and keyHash;
-    // KeyTable::kNone for a key nobody will look up.
-    using Resolve = std::function<std::uint32_t(std::string_view key, std::uint64_t hash)>;
+    // The keys that will be looked up, by number, as indexing asks for them:
+    // for each key a line names, in line order, prefetch(hash), some keys
+    // later prefetchKey(hash), and later still number(). The calls for
+    // several keys interleave. A key's hash is keyHash(key).
+    class Keys {
+      public:
+        // Asks the memory for where the search for |hash| begins.
+        virtual void prefetch(std::uint64_t hash) const = 0;
+        // Reads what prefetch(hash) asked for and asks for the key it leads
+        // to; the answer goes to number() as |hint|.
+        virtual std::uint32_t prefetchKey(std::uint64_t hash) const = 0;
+        // The number of |key|, or KeyTable::kNone for a key nobody will
+        // look up. May throw std::bad_alloc.
+        virtual std::uint32_t number(std::string_view key, std::uint64_t hash,
+                                     std::uint32_t hint) = 0;
+
+      protected:
+        ~Keys() = default;
+    };
 
     // Takes the catalogue's text and indexes every key its lines name, of at
     // most |longestKey| characters (the longest key that will be looked up),
     // for lookUp(key). May throw std::bad_alloc.
     explicit Catalogue(std::string text, std::size_t longestKey = std::string_view::npos);
     // Indexes |text|, which the caller keeps alive, for the keys numbered
-    // 0 .. keyCount - 1 by |resolve|, of at most |longestKey| characters, for
+    // 0 .. keyCount - 1 by |keys|, of at most |longestKey| characters, for
     // lookUp(number, length). May throw std::bad_alloc, or std::length_error
     // for a text of 4 GiB or more.
-    Catalogue(std::string_view text, std::size_t longestKey, std::size_t keyCount,
-              const Resolve& resolve);
+    Catalogue(std::string_view text, std::size_t longestKey, std::size_t keyCount, Keys& keys);
     // The index views into the text: not to be copied or moved.
     Catalogue(const Catalogue&) = delete;
     Catalogue& operator=(const Catalogue&) = delete;
@@ -65,7 +81,8 @@ class Catalogue {
     std::size_t resumeLine() const { return resume_; }
 
   private:
-    void index(std::size_t longestKey, const Resolve& resolve);
+    class OwnKeys;
+    void index(std::size_t longestKey, Keys& keys, std::size_t keyCount);
     std::string_view line(std::uint32_t number) const;
 
     std::string owned_;

@@ -42,6 +42,16 @@ class KeySums {
     // The number of |key|, or KeyTable::kNone; |hash| is keyHash(key).
     std::uint32_t find(std::string_view key, std::uint64_t hash) const;
 
+    // find() in steps, for many keys looked up in turn: prefetchFind(hash)
+    // asks the memory for where the search begins; some time later
+    // prefetchFound(hash) reads that and asks for the key it likely leads
+    // to, whose number (or KeyTable::kNone) is the |hint| of find(key, hash,
+    // hint), later still. That answers as find(key, hash) does, whatever
+    // the hint: a hint that is not the key's number only costs time.
+    void prefetchFind(std::uint64_t hash) const { table_.prefetch(hash); }
+    std::uint32_t prefetchFound(std::uint64_t hash) const;
+    std::uint32_t find(std::string_view key, std::uint64_t hash, std::uint32_t hint) const;
+
     // The key numbers in key order (records.h). May throw std::bad_alloc.
     std::vector<std::uint32_t> keyOrder() const;
 

@@ -156,6 +156,22 @@ class UnfinishedReport {
     bool created_ = false;
 };
 
+// The summed keys, as the catalogue looks them up.
+class SummedKeys final : public Catalogue::Keys {
+  public:
+    explicit SummedKeys(const KeySums& sums) : sums_(sums) {}
+    void prefetch(std::uint64_t hash) const override { sums_.prefetchFind(hash); }
+    std::uint32_t prefetchKey(std::uint64_t hash) const override {
+        return sums_.prefetchFound(hash);
+    }
+    std::uint32_t number(std::string_view key, std::uint64_t hash, std::uint32_t hint) override {
+        return sums_.find(key, hash, hint);
+    }
+
+  private:
+    const KeySums& sums_;
+};
+
 // Writes the report lines, keys in key order. False when a write failed.
 bool writeReport(TextWriter& report, KeySums& sums, const std::vector<std::uint32_t>& order,
                  Catalogue& catalogue, std::size_t stemCount, bool perFile) {
@@ -240,9 +256,8 @@ int summarise(const std::vector<std::wstring>& stems, std::wstring_view reportNa
 
     const std::vector<std::uint32_t> order = sums.keyOrder();
     if (!buffer.read(catalogueFileName(prefix, pr))) return kSummationFileFailed;
-    Catalogue catalogue(
-        buffer.text(), sums.longestKey(), sums.keyCount(),
-        [&sums](std::string_view key, std::uint64_t hash) { return sums.find(key, hash); });
+    SummedKeys keys(sums);
+    Catalogue catalogue(buffer.text(), sums.longestKey(), sums.keyCount(), keys);
     sums.finishAdding();
 
     UnfinishedReport unfinished(reportName);

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "sumsort/key_sums.h"
 
 namespace {
 
@@ -59,6 +64,64 @@ TEST(Catalogue, SearchesResumeAfterTheLastMatchAndWrap) {
     EXPECT_FALSE(catalogue.lookUp("6").has_value());
     EXPECT_EQ(catalogue.resumeLine(), 0u) << "a miss makes the next search begin at the start";
     EXPECT_EQ(catalogue.lookUp("5"), " \"first 5\"");
+}
+
+// The keys of a summation, as it gives them to the catalogue, except that
+// every other look-up is given a wrong hint, which must not change its answer.
+class SummedKeys final : public Catalogue::Keys {
+  public:
+    explicit SummedKeys(const vt::KeySums& sums) : sums_(sums) {}
+    void prefetch(std::uint64_t hash) const override { sums_.prefetchFind(hash); }
+    std::uint32_t prefetchKey(std::uint64_t hash) const override {
+        return sums_.prefetchFound(hash);
+    }
+    std::uint32_t number(std::string_view key, std::uint64_t hash, std::uint32_t hint) override {
+        if (++calls_ % 2 == 0) hint = static_cast<std::uint32_t>((hint + 1) % sums_.keyCount());
+        return sums_.find(key, hash, hint);
+    }
+
+  private:
+    const vt::KeySums& sums_;
+    std::size_t calls_ = 0;
+};
+
+TEST(Catalogue, KeysOfASummationOverManyLinesEachNamingSeveral) {
+    // Line n names three keys, all summed, of up to 16 characters or more;
+    // the last line names one more key that is not.
+    auto keyOf = [](int n) { return "catalogue-key-" + std::to_string(n); };
+    std::string quantities;
+    std::string text;
+    std::vector<std::string> lines;
+    for (int n = 0; n < 200; ++n) {
+        quantities += keyOf(n) + " 1\r\n";
+        quantities += keyOf(n) + "\"x 1\r\n" + keyOf(n) + "\"x\"y 1\r\n";
+        lines.push_back("(\"" + keyOf(n) + "\"x\"y\" \"line " + std::to_string(n) + "\")");
+    }
+    lines.push_back("(\"" + keyOf(7) + "\"z\" \"again\")");
+    quantities += "not-in-the-catalogue 1\r\n";
+    for (const std::string& line : lines) text += line + "\r\n";
+    const std::string padded = quantities + std::string(8, '\0');
+
+    vt::KeySums sums(false, 1);
+    sums.addFile(std::string_view(padded).substr(0, quantities.size()), 0);
+    SummedKeys keys(sums);
+    Catalogue catalogue(text, sums.longestKey(), sums.keyCount(), keys);
+
+    auto expectLine = [&](std::uint32_t number, std::size_t line) {
+        const std::string_view key = sums.key(number);
+        EXPECT_EQ(catalogue.lookUp(number, key.size()), vt::catalogueText(lines[line], key.size()))
+            << key;
+    };
+    const auto absent = static_cast<std::uint32_t>(sums.keyCount() - 1);
+    for (std::uint32_t number = 0; number < absent; ++number) {
+        // Each key in its own line: the one a search begins at, or wrapped to.
+        const std::string_view key = sums.key(number);
+        expectLine(number, static_cast<std::size_t>(std::stoi(std::string(key.substr(14)))));
+    }
+    const std::uint32_t seven = sums.find(keyOf(7), vt::keyHash(keyOf(7)));
+    expectLine(seven, 200);
+    expectLine(seven, 7);
+    EXPECT_FALSE(catalogue.lookUp(absent, sums.key(absent).size()).has_value());
 }
 
 }  // namespace
