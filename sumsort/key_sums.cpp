@@ -174,7 +174,12 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
         for (std::size_t i = 0; i < count; ++i) {
             Pending& p = batch[i];
             p.likely = table_.likely(p.hash);
-            if (p.likely != KeyTable::kNone) vt::prefetch(&keys_[p.likely]);
+            if (p.likely != KeyTable::kNone) {
+                // Both lines of a key that straddles two.
+                const auto* key = reinterpret_cast<const char*>(&keys_[p.likely]);
+                vt::prefetch(key);
+                vt::prefetch(key + sizeof(Key) - 1);
+            }
         }
     };
     auto addRecords = [&](const Pending* batch, std::size_t count) {
