@@ -104,17 +104,6 @@ inline bool KeySums::same(std::uint32_t n, const Pending& p) const {
            std::memcmp(texts_.get() + k.start + 16, p.text + 16, p.length - 16) == 0;
 }
 
-std::uint32_t KeySums::find(std::string_view key, std::uint64_t hash) const {
-    if (key.size() >= 0xFFFFFFFFu) return KeyTable::kNone;
-    Pending p{};
-    p.text = key.data();
-    p.length = static_cast<std::uint32_t>(key.size());
-    p.head = key_hash::tail(key.data(), std::min<std::size_t>(key.size(), 8));
-    if (key.size() > 8)
-        p.rest = key_hash::tail(key.data() + 8, std::min<std::size_t>(key.size() - 8, 8));
-    return table_.find(hash, [&](std::uint32_t n) { return same(n, p); });
-}
-
 std::uint32_t KeySums::prefetchFound(std::uint64_t hash) const {
     const std::uint32_t n = table_.likely(hash);
     if (n != KeyTable::kNone) {

@@ -40,17 +40,18 @@ class KeySums {
     std::size_t longestKey() const { return longest_; }
 
     // The number of |key|, or KeyTable::kNone; |hash| is keyHash(key).
-    std::uint32_t find(std::string_view key, std::uint64_t hash) const;
+    // |hint| is a number the key likely has, tried first: one that is not the
+    // key's only costs time.
+    std::uint32_t find(std::string_view key, std::uint64_t hash,
+                       std::uint32_t hint = KeyTable::kNone) const;
 
     // find() in steps, for many keys looked up in turn: prefetchFind(hash)
     // asks the memory for where the search begins; some time later
     // prefetchFound(hash) reads that and asks for the key it likely leads
-    // to, whose number (or KeyTable::kNone) is the |hint| of find(key, hash,
-    // hint), later still. That answers as find(key, hash) does, whatever
-    // the hint: a hint that is not the key's number only costs time.
+    // to, whose number (or KeyTable::kNone) is the hint of find(), later
+    // still.
     void prefetchFind(std::uint64_t hash) const { table_.prefetch(hash); }
     std::uint32_t prefetchFound(std::uint64_t hash) const;
-    std::uint32_t find(std::string_view key, std::uint64_t hash, std::uint32_t hint) const;
 
     // The key numbers in key order (records.h). May throw std::bad_alloc.
     std::vector<std::uint32_t> keyOrder() const;
