@@ -74,6 +74,19 @@ std::uint64_t seventeenDigits(double value, int& scale) {
     return n;
 }
 
+// The eight decimal digits of |x| (below 10^8) with leading zeros, as the
+// characters of a word, the first in its lowest byte.
+std::uint64_t eightDigits(std::uint64_t x) {
+    // Two halves of four digits, then pairs, then digits, each split by a
+    // multiplication that divides exactly in its range.
+    std::uint64_t v = (x / 10000) | ((x % 10000) << 32);
+    const std::uint64_t hundreds = ((v * 10486) >> 20) & 0x0000007F0000007Fu;
+    v = hundreds | ((v - hundreds * 100) << 16);
+    const std::uint64_t tens = ((v * 103) >> 10) & 0x000F000F000F000Fu;
+    v = tens | ((v - tens * 10) << 8);
+    return v + 0x3030303030303030u;
+}
+
 }  // namespace
 
 std::uint64_t twoDecimalHundredths(double magnitude) {
@@ -109,30 +122,41 @@ char* writeTwoDecimals(char* out, double value) {
         return out + 4;
     }
     const std::uint64_t hundredths = twoDecimalHundredths(magnitude);
-    // The digits from the last, two at a time.
     static constexpr char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    char digits[24];
-    char* end = digits + sizeof digits;
+    std::uint64_t whole = hundredths / 100;
+    const auto cents = static_cast<std::size_t>(hundredths % 100);
+    // The whole part's digits (1233 / 4096 is just above log10 2), written
+    // from the last, two at a time.
+    const auto bits = static_cast<int>(std::bit_width(whole));
+    int digits = (bits * 1233) >> 12;
+    digits += whole >= kPowersOfTenInt[static_cast<std::size_t>(digits)] ? 1 : 0;
+    digits += digits == 0 ? 1 : 0;
+    char* const end = out + digits;
+    if (whole < 100000000) {
+        // All eight digits at once, the leading zeros shifted out.
+        const std::uint64_t text = eightDigits(whole) >> (8 * (8 - digits));
+        std::memcpy(out, &text, 8);
+        end[0] = '.';
+        std::memcpy(end + 1, kPairs + 2 * cents, 2);
+        return end + 3;
+    }
     char* p = end;
-    std::uint64_t rest = hundredths;
-    std::memcpy(p -= 2, kPairs + 2 * (rest % 100), 2);
-    *--p = '.';
-    rest /= 100;
-    while (rest >= 100) {
-        std::memcpy(p -= 2, kPairs + 2 * (rest % 100), 2);
-        rest /= 100;
+    while (whole >= 100) {
+        p -= 2;
+        std::memcpy(p, kPairs + 2 * (whole % 100), 2);
+        whole /= 100;
     }
-    if (rest >= 10) {
-        std::memcpy(p -= 2, kPairs + 2 * rest, 2);
+    if (whole >= 10) {
+        std::memcpy(p - 2, kPairs + 2 * whole, 2);
     } else {
-        *--p = static_cast<char>('0' + rest);
+        p[-1] = static_cast<char>('0' + whole);
     }
-    const auto length = static_cast<std::size_t>(end - p);
-    std::memcpy(out, p, length);
-    return out + length;
+    end[0] = '.';
+    std::memcpy(end + 1, kPairs + 2 * cents, 2);
+    return end + 3;
 }
 
 void appendTwoDecimals(std::string& out, double value) {
