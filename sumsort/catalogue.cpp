@@ -77,7 +77,7 @@ void Catalogue::index(std::size_t longestKey, Keys& keys, std::size_t keyCount) 
     // The keys that the lines name, as (key number, line number), in line
     // order. Every double quote from the third character up to the first
     // space closes one.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> named;
+    LargeVector<std::pair<std::uint32_t, std::uint32_t>> named;
     const char* const text = text_.data();
     const std::size_t size = text_.size();
     Candidate batch[kBatch];

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "sumsort/key_table.h"
+#include "sumsort/large_vector.h"
 
 namespace vt {
 
@@ -89,11 +90,11 @@ class Catalogue {
     std::string_view text_;
     // Where each line starts, and one more entry: one past the end of the
     // last line's line feed (or past the text's end when it has none).
-    std::vector<std::uint32_t> lineStart_;
+    LargeVector<std::uint32_t> lineStart_;
     // The numbers of the lines that name key k: lineNumbers_[first_[k] ..
     // first_[k + 1] - 1], in ascending order. Never empty once indexed.
-    std::vector<std::uint32_t> first_;
-    std::vector<std::uint32_t> lineNumbers_;
+    LargeVector<std::uint32_t> first_;
+    LargeVector<std::uint32_t> lineNumbers_;
     // For lookUp(key): the keys the lines name, as (start, length) in the
     // text, by number, and their table.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> named_;

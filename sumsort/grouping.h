@@ -13,9 +13,9 @@ namespace vt {
 // the values valueOf(i) of the items of key k stand in values[first[k] ..
 // first[k + 1] - 1], in item order. May throw std::bad_alloc, or
 // std::length_error for 2^32 items or more.
-template <typename Values, typename KeyOf, typename ValueOf>
-void groupByKey(std::size_t count, std::size_t keys, KeyOf&& keyOf, ValueOf&& valueOf,
-                std::vector<std::uint32_t>& first, Values& values) {
+template <typename First, typename Values, typename KeyOf, typename ValueOf>
+void groupByKey(std::size_t count, std::size_t keys, KeyOf&& keyOf, ValueOf&& valueOf, First& first,
+                Values& values) {
     if (count >= 0xFFFFFFFFu) throw std::length_error("too many items");
     first.assign(keys + 1, 0);
     for (std::size_t i = 0; i < count; ++i) ++first[keyOf(i) + 1];
