@@ -128,14 +128,13 @@ char* writeTwoDecimals(char* out, double value) {
         "8081828384858687888990919293949596979899";
     std::uint64_t whole = hundredths / 100;
     const auto cents = static_cast<std::size_t>(hundredths % 100);
-    // The whole part's digits (1233 / 4096 is just above log10 2), written
-    // from the last, two at a time.
+    // How many digits the whole part has (1233 / 4096 is just above log10 2).
     const auto bits = static_cast<int>(std::bit_width(whole));
     int digits = (bits * 1233) >> 12;
     digits += whole >= kPowersOfTenInt[static_cast<std::size_t>(digits)] ? 1 : 0;
     digits += digits == 0 ? 1 : 0;
     char* const end = out + digits;
-    if (whole < 100000000) {
+    if (std::endian::native == std::endian::little && whole < 100000000) {
         // All eight digits at once, the leading zeros shifted out.
         const std::uint64_t text = eightDigits(whole) >> (8 * (8 - digits));
         std::memcpy(out, &text, 8);
@@ -143,6 +142,7 @@ char* writeTwoDecimals(char* out, double value) {
         std::memcpy(end + 1, kPairs + 2 * cents, 2);
         return end + 3;
     }
+    // Else from the last, two at a time.
     char* p = end;
     while (whole >= 100) {
         p -= 2;
