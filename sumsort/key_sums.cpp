@@ -83,7 +83,7 @@ void KeySums::reserveText(std::size_t length) {
     if (textBytes_ + length + kPadding > textCapacity_) {
         const std::size_t capacity = std::max<std::size_t>(
             {textCapacity_ * 2, textBytes_ + length + kPadding, std::size_t{1} << 12});
-        std::unique_ptr<char[]> larger = largeChars(capacity);
+        LargeChars larger = largeChars(capacity);
         if (textBytes_ != 0) std::memcpy(larger.get(), texts_.get(), textBytes_);
         texts_ = std::move(larger);
         textCapacity_ = capacity;

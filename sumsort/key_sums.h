@@ -103,7 +103,7 @@ class KeySums {
     KeyTable table_;
     LargeVector<Key> keys_;
     // The keys' texts one after another, then 8 zero bytes.
-    std::unique_ptr<char[]> texts_;
+    LargeChars texts_;
     std::size_t textBytes_ = 0;
     std::size_t textCapacity_ = 0;
     LargeVector<double> totals_;

@@ -1,6 +1,7 @@
 // The summation's large arrays: std::vector whose blocks of
 // platform::kLargeBlock or more are advised for random access
-// (platform/memory.h) as they are allocated, before their first use.
+// (platform/memory.h) as they are allocated, before their first use, and
+// the advice taken back before they are freed.
 #pragma once
 
 #include <cstddef>
@@ -21,11 +22,15 @@ struct LargeBlockAllocator {
 
     T* allocate(std::size_t n) {
         T* block = std::allocator<T>().allocate(n);
-        if (n * sizeof(T) >= platform::kLargeBlock)
+        if (n >= platform::kLargeBlock / sizeof(T))
             platform::adviseRandomAccess(block, n * sizeof(T));
         return block;
     }
-    void deallocate(T* block, std::size_t n) noexcept { std::allocator<T>().deallocate(block, n); }
+    void deallocate(T* block, std::size_t n) noexcept {
+        if (n >= platform::kLargeBlock / sizeof(T))
+            platform::forgetRandomAccess(block, n * sizeof(T));
+        std::allocator<T>().deallocate(block, n);
+    }
 
     template <typename U>
     bool operator==(const LargeBlockAllocator<U>&) const noexcept {
@@ -36,12 +41,19 @@ struct LargeBlockAllocator {
 template <typename T>
 using LargeVector = std::vector<T, LargeBlockAllocator<T>>;
 
-// |bytes| characters, advised as LargeVector advises. May throw
+// Gives back a block of characters from largeChars.
+struct LargeCharsRelease {
+    std::size_t bytes = 0;
+    void operator()(char* block) const noexcept {
+        LargeBlockAllocator<char>().deallocate(block, bytes);
+    }
+};
+using LargeChars = std::unique_ptr<char[], LargeCharsRelease>;
+
+// |bytes| characters, advised as LargeVector's blocks are. May throw
 // std::bad_alloc.
-inline std::unique_ptr<char[]> largeChars(std::size_t bytes) {
-    std::unique_ptr<char[]> block(new char[bytes]);
-    if (bytes >= platform::kLargeBlock) platform::adviseRandomAccess(block.get(), bytes);
-    return block;
+inline LargeChars largeChars(std::size_t bytes) {
+    return LargeChars(LargeBlockAllocator<char>().allocate(bytes), LargeCharsRelease{bytes});
 }
 
 }  // namespace vt

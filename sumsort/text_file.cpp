@@ -30,7 +30,7 @@ std::optional<std::string> readTextFile(std::wstring_view name) {
 
 void TextBuffer::reserve(std::size_t capacity) {
     if (capacity <= capacity_) return;
-    std::unique_ptr<char[]> larger = largeChars(capacity + kPadding);
+    LargeChars larger = largeChars(capacity + kPadding);
     if (!text_.empty()) std::memcpy(larger.get(), bytes_.get(), text_.size());
     bytes_ = std::move(larger);
     capacity_ = capacity;

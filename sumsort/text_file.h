@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "platform/fs.h"
+#include "sumsort/large_vector.h"
 
 namespace vt {
 
@@ -60,7 +61,7 @@ class TextBuffer {
   private:
     void reserve(std::size_t capacity);
 
-    std::unique_ptr<char[]> bytes_;
+    LargeChars bytes_;
     std::size_t capacity_ = 0;
     std::string_view text_;
 };

@@ -158,8 +158,8 @@ TEST(FormatTwoDecimals, AgreesWithTheExactDecimalValue) {
         values.push_back(std::nextafter(v, -1e300));
         values.push_back(std::nextafter(v, 1e300));
     }
-    // Halves between two hundredths up to 1e13, where 17 digits keep only
-    // four or five decimals, and the doubles just below and above them.
+    // Halves between two hundredths from 1e3 to about 3e12, where 17 digits
+    // keep 13 down to 4 decimals, and the doubles just below and above them.
     for (double whole = 1e3; whole < 1e13; whole *= 7.3) {
         for (int h = 0; h < 100; h += 7) {
             const double v = std::floor(whole) + (h + 0.5) / 100.0;

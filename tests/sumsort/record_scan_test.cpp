@@ -8,6 +8,8 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -30,11 +32,13 @@ Records reference(std::string_view text) {
     return out;
 }
 
-// The scans of |text|, placed in a buffer where what follows it is
-// |after| (at least 8 bytes).
+// The scans of |text|, in a block of exactly its size and 8 bytes more,
+// the first 8 bytes of |after|: a read beyond them is outside the block.
 std::pair<Records, Records> scans(const std::string& text, const std::string& after) {
-    const std::string buffer = text + after;
-    const std::string_view view(buffer.data(), text.size());
+    const std::unique_ptr<char[]> block(new char[text.size() + 8]);
+    std::memcpy(block.get(), text.data(), text.size());
+    std::memcpy(block.get() + text.size(), after.data(), 8);
+    const std::string_view view(block.get(), text.size());
     Records plain, padded;
     auto into = [](Records& out) {
         return [&out](std::string_view key, double quantity) {
