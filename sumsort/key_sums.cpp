@@ -292,10 +292,12 @@ void KeySums::finishAdding() {
 
 std::vector<std::uint32_t> KeySums::keyOrder() const {
     // Each key's sort form once, its first 8 characters packed for quick
-    // comparison.
+    // comparison (in two halves, so that an entry takes 12 bytes).
     struct Entry {
-        std::uint64_t head;
+        std::uint32_t high;
+        std::uint32_t low;
         std::uint32_t key;
+        std::uint64_t head() const { return std::uint64_t{high} << 32 | low; }
     };
     std::string forms;
     std::vector<std::uint32_t> formStart;
@@ -305,7 +307,8 @@ std::vector<std::uint32_t> KeySums::keyOrder() const {
     for (std::uint32_t k = 0; k < keyCount(); ++k) {
         formStart.push_back(static_cast<std::uint32_t>(forms.size()));
         appendKeySortForm(forms, key(k));
-        entries[k] = {sortHead(std::string_view(forms).substr(formStart.back())), k};
+        const std::uint64_t head = sortHead(std::string_view(forms).substr(formStart.back()));
+        entries[k] = {static_cast<std::uint32_t>(head >> 32), static_cast<std::uint32_t>(head), k};
     }
     formStart.push_back(static_cast<std::uint32_t>(forms.size()));
     auto formOf = [&](std::uint32_t k) {
@@ -318,16 +321,16 @@ std::vector<std::uint32_t> KeySums::keyOrder() const {
         std::vector<Entry> sorted(entries.size());
         for (int shift = 0; shift < 64; shift += 8) {
             std::size_t count[257] = {};
-            for (const Entry& e : entries) ++count[((e.head >> shift) & 0xFF) + 1];
+            for (const Entry& e : entries) ++count[((e.head() >> shift) & 0xFF) + 1];
             if (std::find(count + 1, count + 257, entries.size()) != count + 257) continue;
             for (std::size_t b = 1; b <= 256; ++b) count[b] += count[b - 1];
-            for (const Entry& e : entries) sorted[count[(e.head >> shift) & 0xFF]++] = e;
+            for (const Entry& e : entries) sorted[count[(e.head() >> shift) & 0xFF]++] = e;
             entries.swap(sorted);
         }
     }
     for (std::size_t from = 0; from < entries.size();) {
         std::size_t to = from + 1;
-        while (to < entries.size() && entries[to].head == entries[from].head) ++to;
+        while (to < entries.size() && entries[to].head() == entries[from].head()) ++to;
         if (to - from > 1) {
             std::sort(entries.begin() + static_cast<std::ptrdiff_t>(from),
                       entries.begin() + static_cast<std::ptrdiff_t>(to),
