@@ -51,27 +51,6 @@ double readBack(double sum, std::string& text) {
     return parseSum(text);
 }
 
-// key_hash::tail(p, n) for n up to 8, in at most three loads, none of
-// them past the n bytes.
-std::uint64_t bytesAt(const char* p, std::size_t n) {
-    if constexpr (std::endian::native != std::endian::little) {
-        return key_hash::tail(p, n);
-    } else if (n >= 4) {
-        std::uint32_t low;
-        std::uint32_t high;
-        std::memcpy(&low, p, 4);
-        std::memcpy(&high, p + n - 4, 4);
-        return low | std::uint64_t{high} << (8 * (n - 4));
-    } else if (n == 0) {
-        return 0;
-    } else {
-        auto byte = [p](std::size_t i) {
-            return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-        };
-        return byte(0) | byte(n / 2) | byte(n - 1);
-    }
-}
-
 }  // namespace
 
 KeySums::KeySums(bool perFile, std::size_t files)
@@ -120,8 +99,9 @@ std::uint32_t KeySums::find(std::string_view key, std::uint64_t hash, std::uint3
     Pending p{};
     p.text = key.data();
     p.length = static_cast<std::uint32_t>(key.size());
-    p.head = bytesAt(key.data(), std::min<std::size_t>(key.size(), 8));
-    if (key.size() > 8) p.rest = bytesAt(key.data() + 8, std::min<std::size_t>(key.size() - 8, 8));
+    p.head = key_hash::tail(key.data(), std::min<std::size_t>(key.size(), 8));
+    if (key.size() > 8)
+        p.rest = key_hash::tail(key.data() + 8, std::min<std::size_t>(key.size() - 8, 8));
     if (hint < keys_.size() && same(hint, p)) return hint;
     return table_.find(hash, [&](std::uint32_t n) { return same(n, p); });
 }
@@ -162,13 +142,7 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
     auto fetchKeys = [&](Pending* batch, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
             Pending& p = batch[i];
-            p.likely = table_.likely(p.hash);
-            if (p.likely != KeyTable::kNone) {
-                // Both lines of a key that straddles two.
-                const auto* key = reinterpret_cast<const char*>(&keys_[p.likely]);
-                vt::prefetch(key);
-                vt::prefetch(key + sizeof(Key) - 1);
-            }
+            p.likely = prefetchFound(p.hash);
         }
     };
     auto addRecords = [&](const Pending* batch, std::size_t count) {

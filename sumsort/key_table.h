@@ -28,13 +28,29 @@ inline std::uint64_t word(const char* p) {
     return w;
 }
 
-// The |rest| bytes (fewer than 8) at |p| as the low bytes of a word, in
-// memory order on a little-endian machine (as word() reads them there).
+// The |rest| bytes (up to 8) at |p| as the low bytes of a word, in memory
+// order on a little-endian machine (as word() reads them there), in at most
+// three loads, none of them past the |rest| bytes.
 inline std::uint64_t tail(const char* p, std::size_t rest) {
-    std::uint64_t w = 0;
-    for (std::size_t i = 0; i < rest; ++i)
-        w |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-    return w;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (rest >= 4) {
+            std::uint32_t low;
+            std::uint32_t high;
+            std::memcpy(&low, p, 4);
+            std::memcpy(&high, p + rest - 4, 4);
+            return low | std::uint64_t{high} << (8 * (rest - 4));
+        }
+        if (rest == 0) return 0;
+        auto byte = [p](std::size_t i) {
+            return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+        };
+        return byte(0) | byte(rest / 2) | byte(rest - 1);
+    } else {
+        std::uint64_t w = 0;
+        for (std::size_t i = 0; i < rest; ++i)
+            w |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+        return w;
+    }
 }
 
 // The same for |rest| up to 8, when at least 8 bytes can be read at |p|

@@ -138,21 +138,19 @@ char* writeTwoDecimals(char* out, double value) {
         // All eight digits at once, the leading zeros shifted out.
         const std::uint64_t text = eightDigits(whole) >> (8 * (8 - digits));
         std::memcpy(out, &text, 8);
-        end[0] = '.';
-        std::memcpy(end + 1, kPairs + 2 * cents, 2);
-        return end + 3;
-    }
-    // Else from the last, two at a time.
-    char* p = end;
-    while (whole >= 100) {
-        p -= 2;
-        std::memcpy(p, kPairs + 2 * (whole % 100), 2);
-        whole /= 100;
-    }
-    if (whole >= 10) {
-        std::memcpy(p - 2, kPairs + 2 * whole, 2);
     } else {
-        p[-1] = static_cast<char>('0' + whole);
+        // From the last, two at a time.
+        char* p = end;
+        while (whole >= 100) {
+            p -= 2;
+            std::memcpy(p, kPairs + 2 * (whole % 100), 2);
+            whole /= 100;
+        }
+        if (whole >= 10) {
+            std::memcpy(p - 2, kPairs + 2 * whole, 2);
+        } else {
+            p[-1] = static_cast<char>('0' + whole);
+        }
     }
     end[0] = '.';
     std::memcpy(end + 1, kPairs + 2 * cents, 2);

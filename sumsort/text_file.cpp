@@ -5,8 +5,6 @@
 #include <new>
 #include <utility>
 
-#include "sumsort/large_vector.h"
-
 namespace vt {
 
 namespace {
