@@ -78,21 +78,28 @@ inline std::uint64_t finish(std::uint64_t h, std::uint64_t last, std::size_t len
 
 }  // namespace key_hash
 
-inline std::uint64_t keyHash(std::string_view key) {
+namespace key_hash {
+
+// The hash of |key|: its whole words, then the word of its last bytes as
+// |lastBytes| (tail or paddedTail) reads them.
+template <typename LastBytes>
+std::uint64_t ofWords(std::string_view key, LastBytes lastBytes) {
     const char* p = key.data();
     std::uint64_t h = 0;
     std::size_t n = key.size();
-    for (; n >= 8; n -= 8, p += 8) h = key_hash::step(h, key_hash::word(p));
-    return key_hash::finish(h, key_hash::tail(p, n), key.size());
+    for (; n >= 8; n -= 8, p += 8) h = step(h, word(p));
+    return finish(h, lastBytes(p, n), key.size());
+}
+
+}  // namespace key_hash
+
+inline std::uint64_t keyHash(std::string_view key) {
+    return key_hash::ofWords(key, key_hash::tail);
 }
 
 // keyHash(key), for a key that is followed by at least 8 readable bytes.
 inline std::uint64_t paddedKeyHash(std::string_view key) {
-    const char* p = key.data();
-    std::uint64_t h = 0;
-    std::size_t n = key.size();
-    for (; n >= 8; n -= 8, p += 8) h = key_hash::step(h, key_hash::word(p));
-    return key_hash::finish(h, key_hash::paddedTail(p, n), key.size());
+    return key_hash::ofWords(key, key_hash::paddedTail);
 }
 
 // The hashes of the prefixes of one text, longer and longer: hashOf(n) is
