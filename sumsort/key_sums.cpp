@@ -139,17 +139,30 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
     Pending* ahead = batches[1];
     std::size_t waiting = 0;
     std::size_t aheadCount = 0;
+    // The table and the keys as they stand; a new key can move both.
+    KeyTable::View table = table_.view();
+    const Key* keys = keys_.data();
     auto fetchKeys = [&](Pending* batch, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
             Pending& p = batch[i];
-            p.likely = prefetchFound(p.hash);
+            p.likely = table.likely(p.hash);
+            if (p.likely != KeyTable::kNone) {
+                // A key can straddle two cache lines.
+                const auto* key = reinterpret_cast<const char*>(keys + p.likely);
+                vt::prefetch(key);
+                vt::prefetch(key + sizeof(Key) - 1);
+            }
         }
     };
     auto addRecords = [&](const Pending* batch, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
             const Pending& p = batch[i];
-            const std::uint32_t n =
-                p.likely != KeyTable::kNone && same(p.likely, p) ? p.likely : number(p);
+            std::uint32_t n = p.likely;
+            if (n == KeyTable::kNone || !same(n, p)) {
+                n = number(p);
+                table = table_.view();
+                keys = keys_.data();
+            }
             Key& key = keys_[n];
             if (untouched(key.sum)) {
                 makeRoomForOne(touched_);
@@ -168,9 +181,20 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
         p.rest = key.size() <= 8
                      ? 0
                      : key_hash::paddedTail(key.data() + 8, key.size() < 16 ? key.size() - 8 : 8);
-        p.hash = key.size() < 8 ? key_hash::finish(0, p.head, key.size()) : paddedKeyHash(key);
+        // keyHash() from the words already read, for a key of up to 16 bytes.
+        using key_hash::finish;
+        using key_hash::step;
+        if (key.size() < 8) {
+            p.hash = finish(0, p.head, key.size());
+        } else if (key.size() < 16) {
+            p.hash = finish(step(0, p.head), p.rest, key.size());
+        } else if (key.size() == 16) {
+            p.hash = finish(step(step(0, p.head), p.rest), 0, 16);
+        } else {
+            p.hash = paddedKeyHash(key);
+        }
         p.quantity = quantity;
-        table_.prefetch(p.hash);
+        table.prefetch(p.hash);
         if (waiting == kBatch) {
             fetchKeys(filling, waiting);
             addRecords(ahead, aheadCount);

@@ -183,6 +183,30 @@ class KeyTable {
         std::uint32_t number = kNone;
     };
 
+  public:
+    // prefetch() and likely() on the table as it stands, for a loop that
+    // asks them often: valid until the table next grows.
+    class View {
+      public:
+        void prefetch(std::uint64_t hash) const {
+            vt::prefetch(slots_ + (static_cast<std::size_t>(hash) & mask_));
+        }
+        std::uint32_t likely(std::uint64_t hash) const {
+            const auto tag = static_cast<std::uint32_t>(hash);
+            for (std::size_t i = tag & mask_;; i = (i + 1) & mask_) {
+                if (slots_[i].number == kNone || slots_[i].tag == tag) return slots_[i].number;
+            }
+        }
+
+      private:
+        friend class KeyTable;
+        View(const Slot* slots, std::size_t mask) : slots_(slots), mask_(mask) {}
+        const Slot* slots_;
+        std::size_t mask_;
+    };
+    View view() const { return View(slots_.data(), slots_.size() - 1); }
+
+  private:
     // The slot of the key, or the free slot where it would go.
     template <typename Same>
     std::size_t probe(std::uint32_t tag, Same& same) const {

@@ -119,6 +119,7 @@ TEST(Catalogue, KeysOfASummationOverManyLinesEachNamingSeveral) {
         expectLine(number, static_cast<std::size_t>(std::stoi(std::string(key.substr(14)))));
     }
     const std::uint32_t seven = sums.find(keyOf(7), vt::keyHash(keyOf(7)));
+    ASSERT_NE(seven, vt::KeyTable::kNone);
     expectLine(seven, 200);
     expectLine(seven, 7);
     EXPECT_FALSE(catalogue.lookUp(absent, sums.key(absent).size()).has_value());

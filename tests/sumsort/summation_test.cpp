@@ -205,6 +205,26 @@ TEST_F(SummationTest, TheCatalogueIsReadOnceForAllKeys) {
     EXPECT_NE(text.find("(\"2997\" \"1.00\")\r\n"), std::string::npos);
 }
 
+TEST_F(SummationTest, CatalogueTextsOfKeysOfEveryLength) {
+    // The quantity pass and the catalogue find a key by the same hash
+    // whatever its length: short, a word, between words, several words.
+    std::string quantities;
+    std::string catalogue;
+    std::vector<std::string> expected;
+    for (std::size_t length = 1; length <= 40; ++length) {
+        std::string key = std::to_string(length);
+        key += std::string(length - key.size(), length % 2 == 0 ? 'x' : '\xE8');
+        quantities += key + " 1.5\r\n" + key + " 1\r\n";
+        catalogue += "(\"" + key + "\" \"ks\" \"length " + std::to_string(length) + "\")\r\n";
+        expected.push_back("(\"" + key + "\" \"ks\" \"length " + std::to_string(length) +
+                           "\" \"2.50\")\r\n");
+    }
+    ASSERT_EQ(run({{"F1.e01", quantities}, {"vyrobky.f01", catalogue}}, {L"F1"}, 0),
+              vt::kSummationDone);
+    const std::string text = report();
+    for (const std::string& line : expected) EXPECT_NE(text.find(line), std::string::npos) << line;
+}
+
 TEST_F(SummationTest, TheReportFileReceivesOnlyTheFinishedReport) {
     // Emptied once; the report is written beside it and put in its place.
     FaultFileSystem fs;
