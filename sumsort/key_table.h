@@ -132,6 +132,13 @@ class KeyTable {
   public:
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
+  private:
+    struct Slot {
+        std::uint32_t tag = 0;  // the hash's low 32 bits; they also place the slot
+        std::uint32_t number = kNone;
+    };
+
+  public:
     // Room for |expected| keys before the table first grows.
     explicit KeyTable(std::size_t expected = 0) {
         std::size_t size = 1024;
@@ -140,9 +147,7 @@ class KeyTable {
     }
 
     // Asks the memory for the slot where the search for |hash| begins.
-    void prefetch(std::uint64_t hash) const {
-        vt::prefetch(&slots_[static_cast<std::size_t>(hash) & (slots_.size() - 1)]);
-    }
+    void prefetch(std::uint64_t hash) const { view().prefetch(hash); }
 
     // The number of the key with |hash| for which same(number) holds, or
     // kNone.
@@ -170,20 +175,10 @@ class KeyTable {
 
     // The number in the first slot of the search for |hash| that has the
     // same 32 bits of it: the likely answer of find(), to be fetched ahead.
-    std::uint32_t likely(std::uint64_t hash) const {
-        auto any = [](std::uint32_t) { return true; };
-        return slots_[probe(static_cast<std::uint32_t>(hash), any)].number;
-    }
+    std::uint32_t likely(std::uint64_t hash) const { return view().likely(hash); }
 
     std::size_t size() const { return used_; }
 
-  private:
-    struct Slot {
-        std::uint32_t tag = 0;  // the hash's low 32 bits; they also place the slot
-        std::uint32_t number = kNone;
-    };
-
-  public:
     // prefetch() and likely() on the table as it stands, for a loop that
     // asks them often: valid until the table next grows.
     class View {
