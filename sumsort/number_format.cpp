@@ -74,6 +74,13 @@ std::uint64_t seventeenDigits(double value, int& scale) {
     return n;
 }
 
+// How many decimal digits |x| has, 1 for 0 (1233 / 4096 is just above
+// log10 2).
+int decimalDigits(std::uint64_t x) {
+    const int digits = (static_cast<int>(std::bit_width(x)) * 1233) >> 12;
+    return std::max(digits + (x >= kPowersOfTenInt[static_cast<std::size_t>(digits)] ? 1 : 0), 1);
+}
+
 // The eight decimal digits of |x| (below 10^8) with leading zeros, as the
 // characters of a word, the first in its lowest byte.
 std::uint64_t eightDigits(std::uint64_t x) {
@@ -122,35 +129,37 @@ char* writeTwoDecimals(char* out, double value) {
         return out + 4;
     }
     const std::uint64_t hundredths = twoDecimalHundredths(magnitude);
+    if (std::endian::native == std::endian::little && hundredths < 100000000) {
+        // All the digits at once, at least three of them, the leading zeros
+        // shifted out; the last two go after the point.
+        const int digits = std::max(decimalDigits(hundredths), 3);
+        const std::uint64_t text = eightDigits(hundredths) >> (8 * (8 - digits));
+        std::memcpy(out, &text, 8);
+        char* const point = out + digits - 2;
+        const auto cents = static_cast<std::uint16_t>(text >> (8 * (digits - 2)));
+        point[0] = '.';
+        std::memcpy(point + 1, &cents, 2);
+        return point + 3;
+    }
     static constexpr char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
     std::uint64_t whole = hundredths / 100;
     const auto cents = static_cast<std::size_t>(hundredths % 100);
-    // How many digits the whole part has (1233 / 4096 is just above log10 2).
-    const auto bits = static_cast<int>(std::bit_width(whole));
-    int digits = (bits * 1233) >> 12;
-    digits += whole >= kPowersOfTenInt[static_cast<std::size_t>(digits)] ? 1 : 0;
-    digits += digits == 0 ? 1 : 0;
+    const int digits = decimalDigits(whole);
     char* const end = out + digits;
-    if (std::endian::native == std::endian::little && whole < 100000000) {
-        // All eight digits at once, the leading zeros shifted out.
-        const std::uint64_t text = eightDigits(whole) >> (8 * (8 - digits));
-        std::memcpy(out, &text, 8);
+    // From the last, two at a time.
+    char* p = end;
+    while (whole >= 100) {
+        p -= 2;
+        std::memcpy(p, kPairs + 2 * (whole % 100), 2);
+        whole /= 100;
+    }
+    if (whole >= 10) {
+        std::memcpy(p - 2, kPairs + 2 * whole, 2);
     } else {
-        // From the last, two at a time.
-        char* p = end;
-        while (whole >= 100) {
-            p -= 2;
-            std::memcpy(p, kPairs + 2 * (whole % 100), 2);
-            whole /= 100;
-        }
-        if (whole >= 10) {
-            std::memcpy(p - 2, kPairs + 2 * whole, 2);
-        } else {
-            p[-1] = static_cast<char>('0' + whole);
-        }
+        p[-1] = static_cast<char>('0' + whole);
     }
     end[0] = '.';
     std::memcpy(end + 1, kPairs + 2 * cents, 2);
