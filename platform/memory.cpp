@@ -2,65 +2,116 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <string_view>
 
-#if !defined(_WIN32)
+#if defined(__linux__)
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #endif
 
 namespace vt::platform {
 
-#if defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
-
 namespace {
 
-// Whether large pages are given only where a program asks. In the other
-// modes asking changes nothing: they are given everywhere or nowhere.
-bool givenOnRequest() {
-    static const bool onRequest = [] {
-        const int fd = ::open("/sys/kernel/mm/transparent_hugepage/enabled", O_RDONLY);
-        if (fd < 0) return false;
-        char mode[128] = {};
-        const ssize_t got = ::read(fd, mode, sizeof mode - 1);
-        ::close(fd);
-        return got > 0 && std::strstr(mode, "[madvise]") != nullptr;
-    }();
-    return onRequest;
+// How large blocks are laid out: on pages of |page| bytes, asked for when
+// |ask|; a |page| of 0 means plain blocks.
+struct Layout {
+    std::size_t page = 0;
+    bool ask = false;
+};
+
+#if defined(__linux__) && defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// The first line of a file under /sys, or an empty text; |text| holds it,
+// ended by a NUL.
+std::string_view firstLine(const char* path, char (&text)[128]) {
+    text[0] = '\0';
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    const ssize_t got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    text[got > 0 ? got : 0] = '\0';
+    text[std::strcspn(text, "\n")] = '\0';
+    return text;
 }
 
-// Marks the large pages that lie wholly inside the block; without them
-// declared, the same addresses get the system's default again.
-void mark(void* block, std::size_t bytes, int advice) noexcept {
+Layout systemLayout() {
     const int saved = errno;
-    if (givenOnRequest()) {
-        const auto from = reinterpret_cast<std::uintptr_t>(block);
-        const std::uintptr_t first = (from + kLargeBlock - 1) & ~(std::uintptr_t{kLargeBlock} - 1);
-        const std::uintptr_t end = (from + bytes) & ~(std::uintptr_t{kLargeBlock} - 1);
-        if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, advice);
+    Layout layout;
+    char text[128];
+    // Pages of any other size would waste too much on blocks of megabytes.
+    const char* const size =
+        firstLine("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size", text).data();
+    if (std::strtoull(size, nullptr, 10) == kHugePage) {
+        const std::string_view mode =
+            firstLine("/sys/kernel/mm/transparent_hugepage/enabled", text);
+        if (mode.find("[always]") != std::string_view::npos) layout = {kHugePage, false};
+        if (mode.find("[madvise]") != std::string_view::npos) layout = {kHugePage, true};
     }
     errno = saved;
+    return layout;
+}
+
+void advise(void* block, std::size_t bytes, int advice) noexcept {
+    const int saved = errno;
+    ::madvise(block, bytes, advice);
+    errno = saved;
+}
+
+const int kAskForLargePages = MADV_HUGEPAGE;
+// In the mode where large pages are given on request, a range declared unfit
+// for them gets none, exactly as one never asked about.
+const int kTakeBackLargePages = MADV_NOHUGEPAGE;
+
+#else
+
+Layout systemLayout() { return {}; }
+void advise(void*, std::size_t, int) noexcept {}
+const int kAskForLargePages = 0;
+const int kTakeBackLargePages = 0;
+
+#endif
+
+const Layout& layout() {
+    static const Layout system = systemLayout();
+    return system;
+}
+
+bool onLargePages(std::size_t bytes) { return layout().page != 0 && bytes >= kLargeBlock; }
+
+// |bytes| rounded up to whole pages of the layout, for bytes >= kLargeBlock
+// that the rounding does not take past SIZE_MAX.
+std::size_t wholePages(std::size_t bytes) {
+    const std::size_t page = layout().page;
+    return (bytes + page - 1) & ~(page - 1);
 }
 
 }  // namespace
 
-// In the mode where large pages are given on request, a range declared
-// unfit for them gets none, exactly as one never asked about.
-void adviseRandomAccess(void* block, std::size_t bytes) noexcept {
-    mark(block, bytes, MADV_HUGEPAGE);
+void* allocateForRandomAccess(std::size_t bytes) {
+    if (!onLargePages(bytes)) return ::operator new(bytes);
+    if (bytes > SIZE_MAX - layout().page) throw std::bad_alloc();
+    const std::size_t size = wholePages(bytes);
+    void* block = ::operator new (size, std::align_val_t{layout().page});
+    if (layout().ask) advise(block, size, kAskForLargePages);
+    return block;
 }
 
-void forgetRandomAccess(void* block, std::size_t bytes) noexcept {
-    mark(block, bytes, MADV_NOHUGEPAGE);
+void freeForRandomAccess(void* block, std::size_t bytes) noexcept {
+    if (block == nullptr) return;
+    if (!onLargePages(bytes)) {
+        ::operator delete(block);
+        return;
+    }
+    if (layout().ask) advise(block, wholePages(bytes), kTakeBackLargePages);
+    ::operator delete (block, std::align_val_t{layout().page});
 }
-
-#else
-
-void adviseRandomAccess(void*, std::size_t) noexcept {}
-void forgetRandomAccess(void*, std::size_t) noexcept {}
-
-#endif
 
 }  // namespace vt::platform

@@ -6,20 +6,25 @@
 
 namespace vt::platform {
 
-// Blocks smaller than this gain nothing from adviseRandomAccess.
-constexpr std::size_t kLargeBlock = std::size_t{2} << 20;
+// Blocks smaller than this are plain blocks of operator new.
+constexpr std::size_t kLargeBlock = std::size_t{1} << 20;
 
-// Asks the system to back the block of |bytes| at |block| with large pages
-// where it has them only for programs that ask (on Linux, transparent huge
-// pages in their "madvise" mode): fewer address translations miss when the
-// block is used at random, and it takes fewer faults to fill. Only a hint:
-// nothing else changes, whether it is taken or not, and errno is left as it
-// was. Best called before the block is first written.
-void adviseRandomAccess(void* block, std::size_t bytes) noexcept;
+// A block of |bytes| for use at random. Where the system backs memory with
+// large pages (on Linux, transparent huge pages of 2 MiB, in the modes
+// "always" and "madvise"), a block of kLargeBlock or more is aligned to
+// them and takes whole ones, and it is asked for them where they are given
+// only on request: fewer address translations miss when it is used at
+// random, and it takes a fault per large page to fill instead of one per
+// small page. Elsewhere, and for a smaller block, it is a plain block.
+// Either way the block comes from the global operator new (its aligned form
+// for large pages), so that whoever replaces operator new sees it. errno is
+// left as it was. May throw std::bad_alloc.
+void* allocateForRandomAccess(std::size_t bytes);
 
-// Takes that advice back, before the block is freed: what the process
-// allocates at those addresses later is treated as if nothing had been
-// asked.
-void forgetRandomAccess(void* block, std::size_t bytes) noexcept;
+// Frees a block of allocateForRandomAccess(bytes), given the same |bytes|.
+// Where it had asked for large pages, that is taken back first, so that what
+// the process allocates at those addresses later is treated as if nothing
+// had been asked.
+void freeForRandomAccess(void* block, std::size_t bytes) noexcept;
 
 }  // namespace vt::platform

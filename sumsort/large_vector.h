@@ -1,11 +1,10 @@
-// The summation's large arrays: std::vector whose blocks of
-// platform::kLargeBlock or more are advised for random access
-// (platform/memory.h) as they are allocated, before their first use, and
-// the advice taken back before they are freed.
+// The summation's large arrays: std::vector whose blocks come from
+// platform::allocateForRandomAccess (platform/memory.h).
 #pragma once
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/memory.h"
@@ -15,21 +14,18 @@ namespace vt {
 template <typename T>
 struct LargeBlockAllocator {
     using value_type = T;
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 
     LargeBlockAllocator() = default;
     template <typename U>
     LargeBlockAllocator(const LargeBlockAllocator<U>&) noexcept {}
 
     T* allocate(std::size_t n) {
-        T* block = std::allocator<T>().allocate(n);
-        if (n >= platform::kLargeBlock / sizeof(T))
-            platform::adviseRandomAccess(block, n * sizeof(T));
-        return block;
+        if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(platform::allocateForRandomAccess(n * sizeof(T)));
     }
     void deallocate(T* block, std::size_t n) noexcept {
-        if (n >= platform::kLargeBlock / sizeof(T))
-            platform::forgetRandomAccess(block, n * sizeof(T));
-        std::allocator<T>().deallocate(block, n);
+        platform::freeForRandomAccess(block, n * sizeof(T));
     }
 
     template <typename U>
@@ -44,16 +40,15 @@ using LargeVector = std::vector<T, LargeBlockAllocator<T>>;
 // Gives back a block of characters from largeChars.
 struct LargeCharsRelease {
     std::size_t bytes = 0;
-    void operator()(char* block) const noexcept {
-        LargeBlockAllocator<char>().deallocate(block, bytes);
-    }
+    void operator()(char* block) const noexcept { platform::freeForRandomAccess(block, bytes); }
 };
 using LargeChars = std::unique_ptr<char[], LargeCharsRelease>;
 
-// |bytes| characters, advised as LargeVector's blocks are. May throw
+// |bytes| characters in a block of allocateForRandomAccess. May throw
 // std::bad_alloc.
 inline LargeChars largeChars(std::size_t bytes) {
-    return LargeChars(LargeBlockAllocator<char>().allocate(bytes), LargeCharsRelease{bytes});
+    return LargeChars(static_cast<char*>(platform::allocateForRandomAccess(bytes)),
+                      LargeCharsRelease{bytes});
 }
 
 }  // namespace vt
