@@ -237,14 +237,17 @@ void KeySums::endFile(std::uint32_t file) {
         columns_.reserve(room);
     }
     std::string text;
+    Key* const keys = keys_.data();
+    double* const totals = totals_.data();
+    // The file's place in the first row, when there are rows.
+    double* const column = perFile_ && dense_ ? rows_.data() + file : nullptr;
     auto take = [&](std::uint32_t n) {
-        const double value = readBack(keys_[n].sum, text);
-        keys_[n].sum = kUntouched;
-        totals_[n] += value;
-        if (!perFile_) return;
-        if (dense_) {
-            rows_[std::size_t{n} * files_ + file] = value;
-        } else {
+        const double value = readBack(keys[n].sum, text);
+        keys[n].sum = kUntouched;
+        totals[n] += value;
+        if (column != nullptr) {
+            column[std::size_t{n} * files_] = value;
+        } else if (perFile_) {
             columnKeys_.push_back(n);
             columns_.push_back({file, value});
         }
@@ -252,9 +255,9 @@ void KeySums::endFile(std::uint32_t file) {
     if (touched_.size() * 4 >= keys_.size()) {
         // Most keys are in the file: all of them in number order, so that
         // the arrays are read and written front to back.
-        const auto keys = static_cast<std::uint32_t>(keys_.size());
-        for (std::uint32_t n = 0; n < keys; ++n) {
-            if (!untouched(keys_[n].sum)) take(n);
+        const auto count = static_cast<std::uint32_t>(keys_.size());
+        for (std::uint32_t n = 0; n < count; ++n) {
+            if (!untouched(keys[n].sum)) take(n);
         }
     } else {
         for (const std::uint32_t n : touched_) take(n);

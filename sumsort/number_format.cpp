@@ -96,20 +96,7 @@ std::uint64_t eightDigits(std::uint64_t x) {
 
 }  // namespace
 
-std::uint64_t twoDecimalHundredths(double magnitude) {
-    // The rule rounds 100 * |value| half up once the value has been taken to
-    // 17 digits. Below 1e12 those digits move 100 * |value| by less than half
-    // a unit in the last place of the product, so the product lands on the
-    // half between two hundredths whenever they could carry it there; off
-    // that half, with a margin to spare, the product alone decides.
-    if (magnitude < 1e12) {
-        const double x = magnitude * 100.0;
-        const auto whole = static_cast<std::int64_t>(x);
-        const double fraction = x - static_cast<double>(whole);
-        const double half = fraction - 0.5;
-        if (std::fabs(half) > x * 0x1p-50)
-            return static_cast<std::uint64_t>(whole) + (half > 0.0 ? 1u : 0u);
-    }
+std::uint64_t hundredthsOfSeventeenDigits(double magnitude) {
     int scale = 0;
     const std::uint64_t n = seventeenDigits(magnitude, scale);
     // Hundredths, and the third decimal that rounds them.

@@ -1,6 +1,7 @@
 // The two-decimal form in which the summation writes every value.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,9 +18,26 @@ namespace vt {
 // "-inf", a NaN "nan".
 std::string formatTwoDecimals(double value);
 
+// twoDecimalHundredths() the long way, from the value's 17 digits.
+std::uint64_t hundredthsOfSeventeenDigits(double magnitude);
+
 // The magnitude of formatTwoDecimals(value) in hundredths (12.34 gives
 // 1234), for 0.001 <= |magnitude| < 1e15.
-std::uint64_t twoDecimalHundredths(double magnitude);
+inline std::uint64_t twoDecimalHundredths(double magnitude) {
+    // The rule rounds 100 * |value| half up once the value has been taken to
+    // 17 digits. Below 1e12 those digits move 100 * |value| by less than half
+    // a unit in the last place of the product, so the product lands on the
+    // half between two hundredths whenever they could carry it there; off
+    // that half, with a margin to spare, the product alone decides.
+    if (magnitude < 1e12) {
+        const double x = magnitude * 100.0;
+        const auto whole = static_cast<std::int64_t>(x);
+        const double half = (x - static_cast<double>(whole)) - 0.5;
+        if (std::fabs(half) > x * 0x1p-50)
+            return static_cast<std::uint64_t>(whole) + (half > 0.0 ? 1u : 0u);
+    }
+    return hundredthsOfSeventeenDigits(magnitude);
+}
 
 // The same, appended to |out|.
 void appendTwoDecimals(std::string& out, double value);
