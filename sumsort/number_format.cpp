@@ -1,5 +1,6 @@
 #include "sumsort/number_format.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -117,13 +118,14 @@ char* writeTwoDecimals(char* out, double value) {
     }
     const std::uint64_t hundredths = twoDecimalHundredths(magnitude);
     if (std::endian::native == std::endian::little && hundredths < 100000000) {
-        // All the digits at once, at least three of them, the leading zeros
-        // shifted out; the last two go after the point.
-        const int digits = std::max(decimalDigits(hundredths), 3);
-        const std::uint64_t text = eightDigits(hundredths) >> (8 * (8 - digits));
-        std::memcpy(out, &text, 8);
-        char* const point = out + digits - 2;
-        const auto cents = static_cast<std::uint16_t>(text >> (8 * (digits - 2)));
+        // All eight digits at once, then the leading zeros (but the three
+        // last digits) shifted out; the last two go after the point.
+        const std::uint64_t text = eightDigits(hundredths);
+        const int zeros = std::min(std::countr_zero(text ^ 0x3030303030303030u) >> 3, 5);
+        const std::uint64_t shown = text >> (8 * zeros);
+        std::memcpy(out, &shown, 8);
+        char* const point = out + 6 - zeros;
+        const auto cents = static_cast<std::uint16_t>(shown >> (8 * (6 - zeros)));
         point[0] = '.';
         std::memcpy(point + 1, &cents, 2);
         return point + 3;
