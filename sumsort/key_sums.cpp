@@ -319,12 +319,20 @@ std::vector<std::uint32_t> KeySums::keyOrder() const {
     // where all heads have the same byte), then each run of equal heads by
     // the whole form and the key.
     {
+        // The counts of every byte of the heads in one pass over them.
+        std::vector<std::uint32_t> counts(8 * 256, 0);
+        for (const Entry& e : entries) {
+            const std::uint64_t head = e.head();
+            for (std::size_t byte = 0; byte < 8; ++byte)
+                ++counts[byte * 256 + ((head >> (8 * byte)) & 0xFF)];
+        }
         std::vector<Entry> sorted(entries.size());
-        for (int shift = 0; shift < 64; shift += 8) {
-            std::size_t count[257] = {};
-            for (const Entry& e : entries) ++count[((e.head() >> shift) & 0xFF) + 1];
-            if (std::find(count + 1, count + 257, entries.size()) != count + 257) continue;
-            for (std::size_t b = 1; b <= 256; ++b) count[b] += count[b - 1];
+        for (std::size_t byte = 0; byte < 8; ++byte) {
+            std::uint32_t* const count = counts.data() + byte * 256;
+            if (std::find(count, count + 256, entries.size()) != count + 256) continue;
+            std::uint32_t place = 0;
+            for (std::size_t b = 0; b < 256; ++b) place += std::exchange(count[b], place);
+            const int shift = static_cast<int>(8 * byte);
             for (const Entry& e : entries) sorted[count[(e.head() >> shift) & 0xFF]++] = e;
             entries.swap(sorted);
         }
