@@ -86,21 +86,16 @@ const Layout& layout() {
 
 bool onLargePages(std::size_t bytes) { return layout().page != 0 && bytes >= kLargeBlock; }
 
-// |bytes| rounded up to whole pages of the layout, for bytes >= kLargeBlock
-// that the rounding does not take past SIZE_MAX.
-std::size_t wholePages(std::size_t bytes) {
-    const std::size_t page = layout().page;
-    return (bytes + page - 1) & ~(page - 1);
-}
+// The bytes of the large pages that lie wholly inside a block of |bytes|
+// aligned to them.
+std::size_t wholePages(std::size_t bytes) { return bytes & ~(layout().page - 1); }
 
 }  // namespace
 
 void* allocateForRandomAccess(std::size_t bytes) {
     if (!onLargePages(bytes)) return ::operator new(bytes);
-    if (bytes > SIZE_MAX - layout().page) throw std::bad_alloc();
-    const std::size_t size = wholePages(bytes);
-    void* block = ::operator new (size, std::align_val_t{layout().page});
-    if (layout().ask) advise(block, size, kAskForLargePages);
+    void* block = ::operator new (bytes, std::align_val_t{layout().page});
+    if (layout().ask) advise(block, wholePages(bytes), kAskForLargePages);
     return block;
 }
 

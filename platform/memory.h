@@ -7,18 +7,19 @@
 namespace vt::platform {
 
 // Blocks smaller than this are plain blocks of operator new.
-constexpr std::size_t kLargeBlock = std::size_t{1} << 20;
+constexpr std::size_t kLargeBlock = std::size_t{2} << 20;
 
 // A block of |bytes| for use at random. Where the system backs memory with
 // large pages (on Linux, transparent huge pages of 2 MiB, in the modes
 // "always" and "madvise"), a block of kLargeBlock or more is aligned to
-// them and takes whole ones, and it is asked for them where they are given
-// only on request: fewer address translations miss when it is used at
-// random, and it takes a fault per large page to fill instead of one per
-// small page. Elsewhere, and for a smaller block, it is a plain block.
-// Either way the block comes from the global operator new (its aligned form
-// for large pages), so that whoever replaces operator new sees it. errno is
-// left as it was. May throw std::bad_alloc.
+// them, so that it lies on whole ones but for its last part, and those are
+// asked for where they are given only on request: fewer address
+// translations miss when the block is used at random, and it takes a fault
+// per large page to fill instead of one per small page. Elsewhere, and for
+// a smaller block, it is a plain block. Either way the block comes from the
+// global operator new (its aligned form for large pages), so that whoever
+// replaces operator new sees it, and with no more bytes than asked for.
+// errno is left as it was. May throw std::bad_alloc.
 void* allocateForRandomAccess(std::size_t bytes);
 
 // Frees a block of allocateForRandomAccess(bytes), given the same |bytes|.
