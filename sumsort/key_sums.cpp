@@ -252,15 +252,13 @@ void KeySums::endFile(std::uint32_t file) {
             columns_.push_back({file, value});
         }
     };
-    if (touched_.size() * 4 >= keys_.size()) {
-        // Most keys are in the file: all of them in number order, so that
-        // the arrays are read and written front to back.
-        const auto count = static_cast<std::uint32_t>(keys_.size());
-        for (std::uint32_t n = 0; n < count; ++n) {
-            if (!untouched(keys[n].sum)) take(n);
-        }
-    } else {
-        for (const std::uint32_t n : touched_) take(n);
+    // When most keys are in the file, all of them go in number order, so
+    // that the arrays are read and written front to back.
+    const bool all = touched_.size() * 4 >= keys_.size();
+    const std::size_t count = all ? keys_.size() : touched_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t n = all ? static_cast<std::uint32_t>(i) : touched_[i];
+        if (!untouched(keys[n].sum)) take(n);
     }
     touched_.clear();
 }

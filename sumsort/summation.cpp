@@ -79,20 +79,23 @@ char* writeQuotedKey(char* out, std::string_view key) {
 // Room for one value in quotes after a space.
 constexpr std::size_t kValueRoom = kTwoDecimalsRoom + 3;
 
+// The long way of writeValue, for a value beyond 1e15 or not finite: its
+// text at |out|, with room made for it and the rest of the line.
+char* writeLongValue(ReportText& report, char* out, double value, std::size_t rest) {
+    report.keep(out);
+    const std::string text = formatTwoDecimals(value);
+    char* const end = report.room(text.size() + rest);
+    std::memcpy(end, text.data(), text.size());
+    return end + text.size();
+}
+
 // Writes ' "value"' at room(|rest|), where |rest| is the room the rest of
 // the line needs, this value included; returns the end.
-char* writeValue(ReportText& report, char* out, double value, std::size_t rest) {
+inline char* writeValue(ReportText& report, char* out, double value, std::size_t rest) {
     *out++ = ' ';
     *out++ = '"';
     char* end = writeTwoDecimals(out, value);
-    if (end == nullptr) {
-        // Beyond 1e15, or not finite: the long way.
-        report.keep(out);
-        const std::string text = formatTwoDecimals(value);
-        end = report.room(text.size() + rest);
-        std::memcpy(end, text.data(), text.size());
-        end += text.size();
-    }
+    if (end == nullptr) end = writeLongValue(report, out, value, rest);
     *end++ = '"';
     return end;
 }
