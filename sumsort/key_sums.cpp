@@ -173,7 +173,7 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
             }
         }
     };
-    forEachPaddedRecord(text, [&](std::string_view key, double quantity) {
+    forEachPaddedRecord(text, [&](std::string_view key, double quantity) VT_RECORD_CALLBACK {
         Pending& p = filling[waiting++];
         p.text = key.data();
         p.length = static_cast<std::uint32_t>(key.size());

@@ -99,6 +99,14 @@ inline std::uint64_t bytesEqual(std::uint64_t w, char c) {
 
 }  // namespace record_scan
 
+// Marks a callback of forEachPaddedRecord, written after its parameter
+// list, to be compiled into the loop, however large.
+#if defined(__GNUC__) || defined(__clang__)
+#define VT_RECORD_CALLBACK __attribute__((always_inline))
+#else
+#define VT_RECORD_CALLBACK
+#endif
+
 // The same as forEachRecord, for a text followed by at least 8 readable
 // bytes (of any value): spaces and line feeds are looked for 8 bytes at a
 // time, and a plain decimal that ends its line tells where the line ends.
