@@ -239,14 +239,14 @@ void KeySums::endFile(std::uint32_t file) {
     std::string text;
     Key* const keys = keys_.data();
     double* const totals = totals_.data();
-    // The file's place in the first row, when there are rows.
-    double* const column = perFile_ && dense_ ? rows_.data() + file : nullptr;
+    const bool inRows = perFile_ && dense_;
+    double* const rows = rows_.data();
     auto take = [&](std::uint32_t n) {
         const double value = readBack(keys[n].sum, text);
         keys[n].sum = kUntouched;
         totals[n] += value;
-        if (column != nullptr) {
-            column[std::size_t{n} * files_] = value;
+        if (inRows) {
+            rows[std::size_t{n} * files_ + file] = value;
         } else if (perFile_) {
             columnKeys_.push_back(n);
             columns_.push_back({file, value});

@@ -73,6 +73,16 @@ TEST_F(SummationTest, ReportsOfTheApplication) {
          5,
          "(\"9\" \"0.00\" \"3.00\" \"0.00\" \"3.00\")\r\n"
          "(\"12\" \"ks\" \"1.00\" \"1.00\" \"1.00\" \"3.00\")\r\n"},
+        {"columns over files without a record: an empty report",
+         {{"F1.e01", "\r\n"},
+          {"F2.e01", ""},
+          {"F3.e01",
+           "\x1A"
+           "12 1\r\n"},
+          {"vyrobky.f01", kCatalogue}},
+         {L"F1", L"F2", L"F3"},
+         1,
+         ""},
         {"percent signs pass unchanged; a zero-byte file adds nothing",
          {{"F1.e01", "20 1\r\n"}, {"F2.e01", ""}, {"vyrobky.f01", kCatalogue}},
          {L"F1", L"F2"},
