@@ -1,6 +1,5 @@
 #include "platform/memory.h"
 
-#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -16,6 +15,8 @@
 
 namespace vt::platform {
 
+#if defined(__linux__) && defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
+
 namespace {
 
 // How large blocks are laid out: on pages of |page| bytes, asked for when
@@ -24,8 +25,6 @@ struct Layout {
     std::size_t page = 0;
     bool ask = false;
 };
-
-#if defined(__linux__) && defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
@@ -70,15 +69,6 @@ const int kAskForLargePages = MADV_HUGEPAGE;
 // for them gets none, exactly as one never asked about.
 const int kTakeBackLargePages = MADV_NOHUGEPAGE;
 
-#else
-
-Layout systemLayout() { return {}; }
-void advise(void*, std::size_t, int) noexcept {}
-const int kAskForLargePages = 0;
-const int kTakeBackLargePages = 0;
-
-#endif
-
 const Layout& layout() {
     static const Layout system = systemLayout();
     return system;
@@ -108,5 +98,14 @@ void freeForRandomAccess(void* block, std::size_t bytes) noexcept {
     if (layout().ask) advise(block, wholePages(bytes), kTakeBackLargePages);
     ::operator delete (block, std::align_val_t{layout().page});
 }
+
+#else
+
+// No large pages to lay blocks on: plain blocks.
+void* allocateForRandomAccess(std::size_t bytes) { return ::operator new(bytes); }
+
+void freeForRandomAccess(void* block, std::size_t) noexcept { ::operator delete(block); }
+
+#endif
 
 }  // namespace vt::platform

@@ -16,8 +16,12 @@ using vt::platform::allocateForRandomAccess;
 using vt::platform::freeForRandomAccess;
 using vt::platform::kLargeBlock;
 
-// Whether this system backs memory with 2 MiB huge pages (asked for or not).
+// Whether this system backs memory with 2 MiB huge pages (asked for or not):
+// only Linux here, whatever files a Windows build run elsewhere can read.
 bool hugePages() {
+#if !defined(__linux__)
+    return false;
+#endif
     std::ifstream size("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size");
     std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
     std::string bytes;
