@@ -49,8 +49,12 @@ Layout systemLayout() {
     const char* const size =
         firstLine("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size", text).data();
     if (std::strtoull(size, nullptr, 10) == kHugePage) {
-        const std::string_view mode =
-            firstLine("/sys/kernel/mm/transparent_hugepage/enabled", text);
+        // The pages of this size have a mode of their own where the system
+        // lets each size have one, unless it defers to the common one.
+        std::string_view mode =
+            firstLine("/sys/kernel/mm/transparent_hugepage/hugepages-2048kB/enabled", text);
+        if (mode.empty() || mode.find("[inherit]") != std::string_view::npos)
+            mode = firstLine("/sys/kernel/mm/transparent_hugepage/enabled", text);
         if (mode.find("[always]") != std::string_view::npos) layout = {kHugePage, false};
         if (mode.find("[madvise]") != std::string_view::npos) layout = {kHugePage, true};
     }

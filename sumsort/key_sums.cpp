@@ -181,14 +181,17 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
         p.rest = key.size() <= 8
                      ? 0
                      : key_hash::paddedTail(key.data() + 8, key.size() < 16 ? key.size() - 8 : 8);
-        // keyHash() from the words already read, for a key of up to 16 bytes.
+        // keyHash() from the words already read, for a key of up to 16 bytes
+        // (the words are those keyHash() reads where they are in memory order,
+        // on a little-endian machine).
         using key_hash::finish;
         using key_hash::step;
+        constexpr bool kWordsInOrder = std::endian::native == std::endian::little;
         if (key.size() < 8) {
             p.hash = finish(0, p.head, key.size());
-        } else if (key.size() < 16) {
+        } else if (kWordsInOrder && key.size() < 16) {
             p.hash = finish(step(0, p.head), p.rest, key.size());
-        } else if (key.size() == 16) {
+        } else if (kWordsInOrder && key.size() == 16) {
             p.hash = finish(step(step(0, p.head), p.rest), 0, 16);
         } else {
             p.hash = paddedKeyHash(key);

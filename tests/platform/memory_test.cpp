@@ -22,14 +22,18 @@ bool hugePages() {
 #if !defined(__linux__)
     return false;
 #endif
-    std::ifstream size("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size");
-    std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string bytes;
-    std::string modes;
-    std::getline(size, bytes);
-    std::getline(mode, modes);
-    return bytes == "2097152" && (modes.find("[always]") != std::string::npos ||
-                                  modes.find("[madvise]") != std::string::npos);
+    const std::string base = "/sys/kernel/mm/transparent_hugepage/";
+    auto firstLine = [&](const std::string& leaf) {
+        std::ifstream file(base + leaf);
+        std::string line;
+        std::getline(file, line);
+        return line;
+    };
+    std::string mode = firstLine("hugepages-2048kB/enabled");
+    if (mode.empty() || mode.find("[inherit]") != std::string::npos) mode = firstLine("enabled");
+    return firstLine("hpage_pmd_size") == "2097152" &&
+           (mode.find("[always]") != std::string::npos ||
+            mode.find("[madvise]") != std::string::npos);
 }
 
 TEST(MemoryForRandomAccess, BlocksOfEverySizeHoldTheirBytes) {
