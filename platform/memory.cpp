@@ -68,11 +68,6 @@ void advise(void* block, std::size_t bytes, int advice) noexcept {
     errno = saved;
 }
 
-const int kAskForLargePages = MADV_HUGEPAGE;
-// In the mode where large pages are given on request, a range declared unfit
-// for them gets none, exactly as one never asked about.
-const int kTakeBackLargePages = MADV_NOHUGEPAGE;
-
 const Layout& layout() {
     static const Layout system = systemLayout();
     return system;
@@ -89,7 +84,7 @@ std::size_t wholePages(std::size_t bytes) { return bytes & ~(layout().page - 1);
 void* allocateForRandomAccess(std::size_t bytes) {
     if (!onLargePages(bytes)) return ::operator new(bytes);
     void* block = ::operator new (bytes, std::align_val_t{layout().page});
-    if (layout().ask) advise(block, wholePages(bytes), kAskForLargePages);
+    if (layout().ask) advise(block, wholePages(bytes), MADV_HUGEPAGE);
     return block;
 }
 
@@ -99,7 +94,9 @@ void freeForRandomAccess(void* block, std::size_t bytes) noexcept {
         ::operator delete(block);
         return;
     }
-    if (layout().ask) advise(block, wholePages(bytes), kTakeBackLargePages);
+    // In the mode where large pages are given on request, a range declared
+    // unfit for them gets none, exactly as one never asked about.
+    if (layout().ask) advise(block, wholePages(bytes), MADV_NOHUGEPAGE);
     ::operator delete (block, std::align_val_t{layout().page});
 }
 

@@ -36,6 +36,14 @@ const double kUntouched = std::bit_cast<double>(kUntouchedBits);
 
 bool untouched(double sum) { return std::bit_cast<std::uint64_t>(sum) == kUntouchedBits; }
 
+// Asks the memory for both cache lines that |record| may straddle.
+template <typename Record>
+void prefetchWhole(const Record* record) {
+    const auto* bytes = reinterpret_cast<const char*>(record);
+    vt::prefetch(bytes);
+    vt::prefetch(bytes + sizeof(Record) - 1);
+}
+
 // parseSum(formatTwoDecimals(sum)): the sum as its two-decimal text reads
 // back. Up to 15 digits the text is read as those digits over 100, which is
 // exact in double and so the same value.
@@ -85,12 +93,7 @@ inline bool KeySums::same(std::uint32_t n, const Pending& p) const {
 
 std::uint32_t KeySums::prefetchFound(std::uint64_t hash) const {
     const std::uint32_t n = table_.likely(hash);
-    if (n != KeyTable::kNone) {
-        // A key can straddle two cache lines.
-        const auto* key = reinterpret_cast<const char*>(&keys_[n]);
-        vt::prefetch(key);
-        vt::prefetch(key + sizeof(Key) - 1);
-    }
+    if (n != KeyTable::kNone) prefetchWhole(&keys_[n]);
     return n;
 }
 
@@ -146,12 +149,7 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
         for (std::size_t i = 0; i < count; ++i) {
             Pending& p = batch[i];
             p.likely = table.likely(p.hash);
-            if (p.likely != KeyTable::kNone) {
-                // A key can straddle two cache lines.
-                const auto* key = reinterpret_cast<const char*>(keys + p.likely);
-                vt::prefetch(key);
-                vt::prefetch(key + sizeof(Key) - 1);
-            }
+            if (p.likely != KeyTable::kNone) prefetchWhole(keys + p.likely);
         }
     };
     auto addRecords = [&](const Pending* batch, std::size_t count) {
@@ -181,21 +179,7 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
         p.rest = key.size() <= 8
                      ? 0
                      : key_hash::paddedTail(key.data() + 8, key.size() < 16 ? key.size() - 8 : 8);
-        // keyHash() from the words already read, for a key of up to 16 bytes
-        // (the words are those keyHash() reads where they are in memory order,
-        // on a little-endian machine).
-        using key_hash::finish;
-        using key_hash::step;
-        constexpr bool kWordsInOrder = std::endian::native == std::endian::little;
-        if (key.size() < 8) {
-            p.hash = finish(0, p.head, key.size());
-        } else if (kWordsInOrder && key.size() < 16) {
-            p.hash = finish(step(0, p.head), p.rest, key.size());
-        } else if (kWordsInOrder && key.size() == 16) {
-            p.hash = finish(step(step(0, p.head), p.rest), 0, 16);
-        } else {
-            p.hash = paddedKeyHash(key);
-        }
+        p.hash = paddedKeyHash(key, p.head, p.rest);
         p.quantity = quantity;
         table.prefetch(p.hash);
         if (waiting == kBatch) {

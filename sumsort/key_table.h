@@ -102,6 +102,20 @@ inline std::uint64_t paddedKeyHash(std::string_view key) {
     return key_hash::ofWords(key, key_hash::paddedTail);
 }
 
+// The same, given |head| and |rest|: the words of the key's first 8 bytes
+// and of the 8 after them, as paddedTail() reads them. A key of up to 16
+// bytes is not read again where those are the words word() reads (on a
+// little-endian machine).
+inline std::uint64_t paddedKeyHash(std::string_view key, std::uint64_t head, std::uint64_t rest) {
+    using key_hash::finish;
+    using key_hash::step;
+    constexpr bool kWordsInOrder = std::endian::native == std::endian::little;
+    if (key.size() < 8) return finish(0, head, key.size());
+    if (kWordsInOrder && key.size() < 16) return finish(step(0, head), rest, key.size());
+    if (kWordsInOrder && key.size() == 16) return finish(step(step(0, head), rest), 0, 16);
+    return paddedKeyHash(key);
+}
+
 // The hashes of the prefixes of one text, longer and longer: hashOf(n) is
 // keyHash(text.substr(0, n)) for n never smaller than the last n asked.
 class PrefixHasher {
