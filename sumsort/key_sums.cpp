@@ -133,7 +133,13 @@ std::uint32_t KeySums::number(const Pending& p) {
 void KeySums::addFile(std::string_view text, std::uint32_t file) {
     if (text.size() >= 0xFFFFFFFFu) throw std::length_error("file too large");
     bytesAdded_ += text.size();
-    touched_.clear();
+    // A key's first record in the file goes to touched_ without a jump on
+    // whether it is the first: every record writes its key at the next
+    // place, and only a first record moves on from it.
+    // It has room for one place more than there are keys.
+    std::size_t touchedCount = 0;
+    if (touched_.size() <= keys_.size()) touched_.resize(keys_.capacity() + 1);
+    std::uint32_t* touched = touched_.data();
     // Two batches in flight: while the records of one are added, the keys
     // that the slots of the next lead to are on their way. A key the
     // first batch adds is found by the full search of the second.
@@ -158,17 +164,19 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
             std::uint32_t n = p.likely;
             if (n == KeyTable::kNone || !same(n, p)) {
                 n = number(p);
+                if (touched_.size() <= keys_.size()) touched_.resize(keys_.capacity() + 1);
                 table = table_.view();
                 keys = keys_.data();
+                touched = touched_.data();
             }
             Key& key = keys_[n];
-            if (untouched(key.sum)) {
-                makeRoomForOne(touched_);
-                touched_.push_back(n);
-                key.sum = 0.0 + p.quantity;
-            } else {
-                key.sum += p.quantity;
-            }
+            // The sum from 0.0 at the key's first record, else from the sum so far.
+            const bool first = untouched(key.sum);
+            const std::uint64_t keep = first ? 0 : ~std::uint64_t{0};
+            key.sum = std::bit_cast<double>(std::bit_cast<std::uint64_t>(key.sum) & keep) +
+                      p.quantity;
+            touched[touchedCount] = n;
+            touchedCount += first ? 1 : 0;
         }
     };
     forEachPaddedRecord(text, [&](std::string_view key, double quantity) VT_RECORD_CALLBACK {
@@ -193,6 +201,7 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
     fetchKeys(filling, waiting);
     addRecords(ahead, aheadCount);
     addRecords(filling, waiting);
+    touchedCount_ = touchedCount;
     endFile(file);
 }
 
@@ -201,7 +210,7 @@ void KeySums::endFile(std::uint32_t file) {
         // Rows while they cost no more than the input read so far, and no
         // more than twice the sums one by one would (8 bytes a row's sum
         // against 16 a sum with its file).
-        entries_ += touched_.size();
+        entries_ += touchedCount_;
         const std::size_t cells = keys_.size() * files_;
         const std::size_t limit =
             std::max<std::size_t>(bytesAdded_, std::size_t{1} << 16) / sizeof(double);
@@ -214,12 +223,12 @@ void KeySums::endFile(std::uint32_t file) {
             rows_.resize(cells, 0.0);
         }
     }
-    if (perFile_ && !dense_ && columns_.capacity() < columns_.size() + touched_.size()) {
+    if (perFile_ && !dense_ && columns_.capacity() < columns_.size() + touchedCount_) {
         // Twice the room, or as much as the files left would need if each
         // held as many keys as this one, whichever is less.
-        const std::size_t need = columns_.size() + touched_.size();
+        const std::size_t need = columns_.size() + touchedCount_;
         const std::size_t room = std::max(
-            need, std::min(columns_.size() * 2, need + touched_.size() * (files_ - file - 1)));
+            need, std::min(columns_.size() * 2, need + touchedCount_ * (files_ - file - 1)));
         columnKeys_.reserve(room);
         columns_.reserve(room);
     }
@@ -241,13 +250,13 @@ void KeySums::endFile(std::uint32_t file) {
     };
     // When most keys are in the file, all of them go in number order, so
     // that the arrays are read and written front to back.
-    const bool all = touched_.size() * 4 >= keys_.size();
-    const std::size_t count = all ? keys_.size() : touched_.size();
+    const bool all = touchedCount_ * 4 >= keys_.size();
+    const std::size_t count = all ? keys_.size() : touchedCount_;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t n = all ? static_cast<std::uint32_t>(i) : touched_[i];
         if (!untouched(keys[n].sum)) take(n);
     }
-    touched_.clear();
+    touchedCount_ = 0;
 }
 
 void KeySums::makeSparse(std::uint32_t lastFile) {
@@ -256,8 +265,8 @@ void KeySums::makeSparse(std::uint32_t lastFile) {
     dense_ = false;
     std::size_t count = 0;
     for (const double v : rows_) count += v != 0.0 || std::signbit(v);
-    columnKeys_.reserve(count + touched_.size());
-    columns_.reserve(count + touched_.size());
+    columnKeys_.reserve(count + touchedCount_);
+    columns_.reserve(count + touchedCount_);
     const std::size_t keys = rows_.size() / files_;
     for (std::uint32_t f = 0; f < lastFile; ++f) {
         for (std::size_t n = 0; n < keys; ++n) {

@@ -108,7 +108,10 @@ class KeySums {
     std::size_t textCapacity_ = 0;
     LargeVector<double> totals_;
     std::size_t longest_ = 0;
-    std::vector<std::uint32_t> touched_;  // the keys of the file being added, in first appearance
+    // The keys of the file being added, in first appearance: the first
+    // touchedCount_ of touched_, which has room for one more than all keys.
+    std::vector<std::uint32_t> touched_;
+    std::size_t touchedCount_ = 0;
     // Per-file sums, while few keys are missing from the files: a row of
     // |files_| sums per key, by key number.
     bool dense_ = true;
