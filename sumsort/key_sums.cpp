@@ -173,8 +173,8 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
             // The sum from 0.0 at the key's first record, else from the sum so far.
             const bool first = untouched(key.sum);
             const std::uint64_t keep = first ? 0 : ~std::uint64_t{0};
-            key.sum = std::bit_cast<double>(std::bit_cast<std::uint64_t>(key.sum) & keep) +
-                      p.quantity;
+            key.sum =
+                std::bit_cast<double>(std::bit_cast<std::uint64_t>(key.sum) & keep) + p.quantity;
             touched[touchedCount] = n;
             touchedCount += first ? 1 : 0;
         }
