@@ -45,18 +45,28 @@ void prefetchWhole(const Record* record) {
 }
 
 // parseSum(formatTwoDecimals(sum)): the sum as its two-decimal text reads
-// back. Up to 15 digits the text is read as those digits over 100, which is
-// exact in double and so the same value.
-double readBack(double sum, std::string& text) {
+// back, and that text in the form columnsOf() gives. Up to 15 digits the
+// text is read as those digits over 100, which is exact in double and so
+// the same value.
+double readBack(double sum, std::string& text, std::uint64_t& shown) {
     const double magnitude = std::fabs(sum);
-    if (magnitude < 0.001) return std::signbit(sum) ? -0.0 : 0.0;
+    const bool negative = std::signbit(sum);
+    const std::uint64_t sign = negative ? 1 : 0;
+    if (magnitude < 0.001) {
+        shown = sign;
+        return negative ? -0.0 : 0.0;
+    }
     if (magnitude < 1e12) {
-        const double value = static_cast<double>(twoDecimalHundredths(magnitude)) / 100.0;
-        return std::signbit(sum) ? -value : value;
+        const std::uint64_t hundredths = twoDecimalHundredths(magnitude);
+        shown = 2 * hundredths + sign;
+        const double value = static_cast<double>(hundredths) / 100.0;
+        return negative ? -value : value;
     }
     text.clear();
     appendTwoDecimals(text, sum);
-    return parseSum(text);
+    const double value = parseSum(text);
+    shown = std::bit_cast<std::uint64_t>(value);
+    return value;
 }
 
 }  // namespace
@@ -220,7 +230,7 @@ void KeySums::endFile(std::uint32_t file) {
             // Room for as many keys as their array has.
             if (rows_.capacity() < cells)
                 rows_.reserve(std::max(cells, std::min(keys_.capacity() * files_, limit)));
-            rows_.resize(cells, 0.0);
+            rows_.resize(cells, 0);
         }
     }
     if (perFile_ && !dense_ && columns_.capacity() < columns_.size() + touchedCount_) {
@@ -236,16 +246,16 @@ void KeySums::endFile(std::uint32_t file) {
     Key* const keys = keys_.data();
     double* const totals = totals_.data();
     const bool inRows = perFile_ && dense_;
-    double* const rows = rows_.data();
+    std::uint64_t* const rows = rows_.data();
     auto take = [&](std::uint32_t n) {
-        const double value = readBack(keys[n].sum, text);
+        std::uint64_t shown = 0;
+        totals[n] += readBack(keys[n].sum, text, shown);
         keys[n].sum = kUntouched;
-        totals[n] += value;
         if (inRows) {
-            rows[std::size_t{n} * files_ + file] = value;
+            rows[std::size_t{n} * files_ + file] = shown;
         } else if (perFile_) {
             columnKeys_.push_back(n);
-            columns_.push_back({file, value});
+            columns_.push_back({file, shown});
         }
     };
     // When most keys are in the file, all of them go in number order, so
@@ -260,24 +270,24 @@ void KeySums::endFile(std::uint32_t file) {
 }
 
 void KeySums::makeSparse(std::uint32_t lastFile) {
-    // The sums of the files before this one move from the rows; a 0.0 in a
-    // row reads as a file without the key, which writes the same.
+    // The sums of the files before this one move from the rows; a 0.00 in a
+    // row reads as a file without the key, which shows the same.
     dense_ = false;
     std::size_t count = 0;
-    for (const double v : rows_) count += v != 0.0 || std::signbit(v);
+    for (const std::uint64_t shown : rows_) count += shown != 0 ? 1 : 0;
     columnKeys_.reserve(count + touchedCount_);
     columns_.reserve(count + touchedCount_);
     const std::size_t keys = rows_.size() / files_;
     for (std::uint32_t f = 0; f < lastFile; ++f) {
         for (std::size_t n = 0; n < keys; ++n) {
-            const double v = rows_[n * files_ + f];
-            if (v != 0.0 || std::signbit(v)) {
+            const std::uint64_t v = rows_[n * files_ + f];
+            if (v != 0) {
                 columnKeys_.push_back(static_cast<std::uint32_t>(n));
                 columns_.push_back({f, v});
             }
         }
     }
-    LargeVector<double>().swap(rows_);
+    LargeVector<std::uint64_t>().swap(rows_);
 }
 
 void KeySums::finishAdding() {
@@ -362,18 +372,18 @@ void KeySums::arrangeColumns(const std::vector<std::uint32_t>& order) {
     columns_.swap(byPlace);
 }
 
-void KeySums::columnsOf(std::size_t place, std::uint32_t number, double* out) const {
+void KeySums::columnsOf(std::size_t place, std::uint32_t number, std::uint64_t* out) const {
     if (dense_) {
         if (std::size_t{number} * files_ < rows_.size()) {
-            std::memcpy(out, &rows_[std::size_t{number} * files_], files_ * sizeof(double));
+            std::memcpy(out, &rows_[std::size_t{number} * files_], files_ * sizeof(std::uint64_t));
         } else {
-            std::fill(out, out + files_, 0.0);
+            std::fill(out, out + files_, 0);
         }
         return;
     }
-    std::fill(out, out + files_, 0.0);
+    std::fill(out, out + files_, 0);
     for (std::uint32_t c = first_[place]; c < first_[place + 1]; ++c)
-        out[columns_[c].file] = columns_[c].value;
+        out[columns_[c].file] = columns_[c].shown;
 }
 
 void KeySums::prefetch(std::uint32_t number) const {

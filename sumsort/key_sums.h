@@ -63,8 +63,12 @@ class KeySums {
     // permutation of the key numbers). May throw std::bad_alloc.
     void arrangeColumns(const std::vector<std::uint32_t>& order);
     // The per-file sums of the key order[place] (its number |number|), in
-    // file order, into out[0 .. files - 1]: 0.0 for a file that lacks it.
-    void columnsOf(std::size_t place, std::uint32_t number, double* out) const;
+    // file order, into out[0 .. files - 1], as the report shows them: below
+    // kShownBits, twice the sum's hundredths, plus 1 when it is negative (0,
+    // that is 0.00, for a file that lacks the key); from there on, the bits
+    // of the double the sum reads back as (a magnitude of 1e12 or more).
+    static constexpr std::uint64_t kShownBits = std::uint64_t{1} << 48;
+    void columnsOf(std::size_t place, std::uint32_t number, std::uint64_t* out) const;
 
     // Asks the memory for key(number) and total(number): first for where
     // they are, then (some time later) for the key's text.
@@ -116,14 +120,14 @@ class KeySums {
     // |files_| sums per key, by key number.
     bool dense_ = true;
     std::size_t files_;
-    LargeVector<double> rows_;
+    LargeVector<std::uint64_t> rows_;
     std::size_t bytesAdded_ = 0;
     std::size_t entries_ = 0;  // keys summed in a file, over the files so far
     // Otherwise: key, file and value, one per key a file holds; grouped by
     // place in arrangeColumns().
     struct Column {
         std::uint32_t file;
-        double value;
+        std::uint64_t shown;
     };
     void makeSparse(std::uint32_t lastFile);
     LargeVector<std::uint32_t> columnKeys_;

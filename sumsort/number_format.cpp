@@ -82,19 +82,6 @@ int decimalDigits(std::uint64_t x) {
     return std::max(digits + (x >= kPowersOfTenInt[static_cast<std::size_t>(digits)] ? 1 : 0), 1);
 }
 
-// The eight decimal digits of |x| (below 10^8) with leading zeros, as the
-// characters of a word, the first in its lowest byte.
-std::uint64_t eightDigits(std::uint64_t x) {
-    // Two halves of four digits, then pairs, then digits, each split by a
-    // multiplication that divides exactly in its range.
-    std::uint64_t v = (x / 10000) | ((x % 10000) << 32);
-    const std::uint64_t hundreds = ((v * 10486) >> 20) & 0x0000007F0000007Fu;
-    v = hundreds | ((v - hundreds * 100) << 16);
-    const std::uint64_t tens = ((v * 103) >> 10) & 0x000F000F000F000Fu;
-    v = tens | ((v - tens * 10) << 8);
-    return v + 0x3030303030303030u;
-}
-
 }  // namespace
 
 std::uint64_t hundredthsOfSeventeenDigits(double magnitude) {
@@ -107,29 +94,7 @@ std::uint64_t hundredthsOfSeventeenDigits(double magnitude) {
     return hundredths;
 }
 
-char* writeTwoDecimals(char* out, double value) {
-    const double magnitude = std::fabs(value);
-    if (!(magnitude < 1e15)) return nullptr;
-    if (std::signbit(value)) *out++ = '-';
-    if (magnitude < 0.001) {
-        // Even rounded up at the 17th digit it stays below 0.0015.
-        std::memcpy(out, "0.00", 4);
-        return out + 4;
-    }
-    const std::uint64_t hundredths = twoDecimalHundredths(magnitude);
-    if (std::endian::native == std::endian::little && hundredths < 100000000) {
-        // All eight digits at once, then the leading zeros (but the three
-        // last digits) shifted out; the last two go after the point.
-        const std::uint64_t text = eightDigits(hundredths);
-        const int zeros = std::min(std::countr_zero(text ^ 0x3030303030303030u) >> 3, 5);
-        const std::uint64_t shown = text >> (8 * zeros);
-        std::memcpy(out, &shown, 8);
-        char* const point = out + 6 - zeros;
-        const auto cents = static_cast<std::uint16_t>(shown >> (8 * (6 - zeros)));
-        point[0] = '.';
-        std::memcpy(point + 1, &cents, 2);
-        return point + 3;
-    }
+char* two_decimals::writeManyHundredths(char* out, std::uint64_t hundredths) {
     static constexpr char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -153,6 +118,12 @@ char* writeTwoDecimals(char* out, double value) {
     end[0] = '.';
     std::memcpy(end + 1, kPairs + 2 * cents, 2);
     return end + 3;
+}
+
+char* writeTwoDecimals(char* out, double value) {
+    const std::uint64_t hundredths = hundredthsOf(value);
+    if (hundredths == kNoHundredths) return nullptr;
+    return writeHundredths(out, std::signbit(value), hundredths);
 }
 
 void appendTwoDecimals(std::string& out, double value) {

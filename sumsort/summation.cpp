@@ -1,6 +1,7 @@
 #include "sumsort/summation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -94,10 +95,23 @@ char* writeLongValue(ReportText& report, char* out, double value, std::size_t re
 inline char* writeValue(ReportText& report, char* out, double value, std::size_t rest) {
     *out++ = ' ';
     *out++ = '"';
-    char* end = writeTwoDecimals(out, value);
-    if (end == nullptr) end = writeLongValue(report, out, value, rest);
-    *end++ = '"';
-    return end;
+    const std::uint64_t hundredths = hundredthsOf(value);
+    char* const end = hundredths != kNoHundredths
+                          ? writeHundredths(out, std::signbit(value), hundredths)
+                          : writeLongValue(report, out, value, rest);
+    *end = '"';
+    return end + 1;
+}
+
+// The same for a per-file sum as KeySums::columnsOf() gives it.
+inline char* writeShown(ReportText& report, char* out, std::uint64_t shown, std::size_t rest) {
+    if (shown >= KeySums::kShownBits)
+        return writeValue(report, out, std::bit_cast<double>(shown), rest);
+    *out++ = ' ';
+    *out++ = '"';
+    char* const end = writeHundredths(out, (shown & 1) != 0, shown >> 1);
+    *end = '"';
+    return end + 1;
 }
 
 std::wstring unfinishedName(std::wstring_view reportName, const std::wstring& process,
@@ -179,7 +193,7 @@ class SummedKeys final : public Catalogue::Keys {
 bool writeReport(TextWriter& report, KeySums& sums, const std::vector<std::uint32_t>& order,
                  Catalogue& catalogue, std::size_t stemCount, bool perFile) {
     if (perFile) sums.arrangeColumns(order);
-    std::vector<double> columns(stemCount, 0.0);
+    std::vector<std::uint64_t> columns(stemCount, 0);
     // The lines go out in pieces of 64 KiB or so, CR LF ended as they are made:
     // no line of the report holds a line feed of its own.
     constexpr std::size_t kChunk = std::size_t{1} << 16;
@@ -216,8 +230,8 @@ bool writeReport(TextWriter& report, KeySums& sums, const std::vector<std::uint3
         std::size_t rest = values * kValueRoom + 3;
         if (perFile) {
             sums.columnsOf(i, k, columns.data());
-            for (const double value : columns) {
-                p = writeValue(out, p, value, rest);
+            for (const std::uint64_t shown : columns) {
+                p = writeShown(out, p, shown, rest);
                 rest -= kValueRoom;
             }
         }

@@ -83,6 +83,17 @@ TEST_F(SummationTest, ReportsOfTheApplication) {
          {L"F1", L"F2", L"F3"},
          1,
          ""},
+        {"-0.00 and sums of 1e12 or more keep their columns when the files' sums go one by one",
+         {{"F1.e01", "k -0.001\r\nb 1234567890123.45\r\n"},
+          {"F2.e01", "x 1\r\n"},
+          {"F3.e01", "y 1\r\n"},
+          {"vyrobky.f01", ""}},
+         {L"F1", L"F2", L"F3"},
+         1,
+         "(\"b\" \"1234567890123.45\" \"0.00\" \"0.00\" \"1234567890123.45\")\r\n"
+         "(\"k\" \"-0.00\" \"0.00\" \"0.00\" \"0.00\")\r\n"
+         "(\"x\" \"0.00\" \"1.00\" \"0.00\" \"1.00\")\r\n"
+         "(\"y\" \"0.00\" \"0.00\" \"1.00\" \"1.00\")\r\n"},
         {"percent signs pass unchanged; a zero-byte file adds nothing",
          {{"F1.e01", "20 1\r\n"}, {"F2.e01", ""}, {"vyrobky.f01", kCatalogue}},
          {L"F1", L"F2"},
