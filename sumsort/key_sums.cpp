@@ -31,7 +31,8 @@ void makeRoomForOne(Vector& v) {
 // A sum no addition gives: a quiet NaN with a payload of its own (a NaN
 // that arithmetic makes carries the payload of one it came from, or none;
 // quantities are never NaN).
-constexpr std::uint64_t kUntouchedBits = 0x7FFD0E5ADDED000ULL;
+constexpr std::uint64_t kUntouchedBits = 0x7FFD0E5ADDED0000ULL;
+static_assert((kUntouchedBits >> 51) == 0xFFF, "the mark must be a quiet NaN");
 const double kUntouched = std::bit_cast<double>(kUntouchedBits);
 
 bool untouched(double sum) { return std::bit_cast<std::uint64_t>(sum) == kUntouchedBits; }

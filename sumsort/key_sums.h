@@ -123,7 +123,7 @@ class KeySums {
     LargeVector<std::uint64_t> rows_;
     std::size_t bytesAdded_ = 0;
     std::size_t entries_ = 0;  // keys summed in a file, over the files so far
-    // Otherwise: key, file and value, one per key a file holds; grouped by
+    // Otherwise: key, file and shown sum, one per key a file holds; grouped by
     // place in arrangeColumns().
     struct Column {
         std::uint32_t file;

@@ -39,6 +39,12 @@ class SummationTest : public vt::test::HostTest {
     TempDir dir;
 };
 
+std::string repeated(const std::string& line, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) text += line;
+    return text;
+}
+
 const std::string kCatalogue =
     "(\"7\" \"m2\" \"Dla\x9E"
     "ba\")\r\n"
@@ -94,6 +100,13 @@ TEST_F(SummationTest, ReportsOfTheApplication) {
          "(\"k\" \"-0.00\" \"0.00\" \"0.00\" \"0.00\")\r\n"
          "(\"x\" \"0.00\" \"1.00\" \"0.00\" \"1.00\")\r\n"
          "(\"y\" \"0.00\" \"0.00\" \"1.00\" \"1.00\")\r\n"},
+        {"no quantity or sum reads as a key not yet seen in its file",
+         {{"F1.e01", "z 3.763999382809025e-270\r\nz -3.763999382809025e-270\r\n" +
+                         repeated("k 3.763999382809025e-270\r\n", 300)},
+          {"vyrobky.f01", ""}},
+         {L"F1"},
+         1,
+         "(\"k\" \"0.00\" \"0.00\")\r\n(\"z\" \"0.00\" \"0.00\")\r\n"},
         {"percent signs pass unchanged; a zero-byte file adds nothing",
          {{"F1.e01", "20 1\r\n"}, {"F2.e01", ""}, {"vyrobky.f01", kCatalogue}},
          {L"F1", L"F2"},
