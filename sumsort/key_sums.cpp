@@ -50,16 +50,10 @@ void prefetchWhole(const Record* record) {
 // text is read as those digits over 100, which is exact in double and so
 // the same value.
 double readBack(double sum, std::string& text, std::uint64_t& shown) {
-    const double magnitude = std::fabs(sum);
     const bool negative = std::signbit(sum);
-    const std::uint64_t sign = negative ? 1 : 0;
-    if (magnitude < 0.001) {
-        shown = sign;
-        return negative ? -0.0 : 0.0;
-    }
-    if (magnitude < 1e12) {
-        const std::uint64_t hundredths = twoDecimalHundredths(magnitude);
-        shown = 2 * hundredths + sign;
+    if (std::fabs(sum) < 1e12) {
+        const std::uint64_t hundredths = hundredthsOf(sum);
+        shown = 2 * hundredths + (negative ? 1 : 0);
         const double value = static_cast<double>(hundredths) / 100.0;
         return negative ? -value : value;
     }
@@ -128,6 +122,7 @@ std::uint32_t KeySums::number(const Pending& p) {
         throw std::length_error("too many keys");
     makeRoomForOne(keys_);
     makeRoomForOne(totals_);
+    if (touched_.size() <= keys_.capacity()) touched_.resize(keys_.capacity() + 1);
     reserveText(p.length);
     const std::uint32_t number =
         table_.findOrAdd(p.hash, next, [&](std::uint32_t n) { return same(n, p); });
@@ -147,9 +142,7 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
     // A key's first record in the file goes to touched_ without a jump on
     // whether it is the first: every record writes its key at the next
     // place, and only a first record moves on from it.
-    // It has room for one place more than there are keys.
     std::size_t touchedCount = 0;
-    if (touched_.size() <= keys_.size()) touched_.resize(keys_.capacity() + 1);
     std::uint32_t* touched = touched_.data();
     // Two batches in flight: while the records of one are added, the keys
     // that the slots of the next lead to are on their way. A key the
@@ -175,7 +168,6 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
             std::uint32_t n = p.likely;
             if (n == KeyTable::kNone || !same(n, p)) {
                 n = number(p);
-                if (touched_.size() <= keys_.size()) touched_.resize(keys_.capacity() + 1);
                 table = table_.view();
                 keys = keys_.data();
                 touched = touched_.data();

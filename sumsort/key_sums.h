@@ -113,7 +113,8 @@ class KeySums {
     LargeVector<double> totals_;
     std::size_t longest_ = 0;
     // The keys of the file being added, in first appearance: the first
-    // touchedCount_ of touched_, which has room for one more than all keys.
+    // touchedCount_ of touched_, which number() keeps longer than keys_ can
+    // grow without moving.
     std::vector<std::uint32_t> touched_;
     std::size_t touchedCount_ = 0;
     // Per-file sums, while few keys are missing from the files: a row of

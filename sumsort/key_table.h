@@ -201,10 +201,8 @@ class KeyTable {
             vt::prefetch(slots_ + (static_cast<std::size_t>(hash) & mask_));
         }
         std::uint32_t likely(std::uint64_t hash) const {
-            const auto tag = static_cast<std::uint32_t>(hash);
-            for (std::size_t i = tag & mask_;; i = (i + 1) & mask_) {
-                if (slots_[i].number == kNone || slots_[i].tag == tag) return slots_[i].number;
-            }
+            auto any = [](std::uint32_t) { return true; };
+            return slots_[probe(slots_, mask_, static_cast<std::uint32_t>(hash), any)].number;
         }
 
       private:
@@ -216,14 +214,18 @@ class KeyTable {
     View view() const { return View(slots_.data(), slots_.size() - 1); }
 
   private:
-    // The slot of the key, or the free slot where it would go.
+    // The slot of the key, or the free slot where it would go, in |slots|
+    // of |mask| + 1.
     template <typename Same>
-    std::size_t probe(std::uint32_t tag, Same& same) const {
-        const std::size_t mask = slots_.size() - 1;
+    static std::size_t probe(const Slot* slots, std::size_t mask, std::uint32_t tag, Same& same) {
         for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
-            const Slot& slot = slots_[i];
+            const Slot& slot = slots[i];
             if (slot.number == kNone || (slot.tag == tag && same(slot.number))) return i;
         }
+    }
+    template <typename Same>
+    std::size_t probe(std::uint32_t tag, Same& same) const {
+        return probe(slots_.data(), slots_.size() - 1, tag, same);
     }
 
     void grow() {
