@@ -44,7 +44,8 @@ class ReadableFile {
     virtual std::optional<std::size_t> read(char* buffer, std::size_t capacity) = 0;
 };
 
-// A file open for writing. Bytes go to the end of what was written before.
+// A file open for writing. Bytes go to the end of what was written before
+// (for a file from emptyForReuse, over what it held).
 class WritableFile {
   public:
     // Closes the file if close() was not called; an error is then lost.
@@ -87,6 +88,26 @@ class FileSystem {
 
     // Removes the file. False when that cannot be done.
     virtual bool remove(std::wstring_view name) = 0;
+
+    // Empties the regular file |name| for a text that will take its place
+    // (by replace) while keeping its storage for that text: the file moves
+    // to the new name |spare|, a new empty file (created as the new name
+    // |empty|) takes its place in one step, and the moved file is given open
+    // for writing over it from its start; close() then cuts it off after
+    // the last byte written. Writing a file anew this way frees no storage
+    // and takes none anew, where emptying it and writing another would do
+    // both. All three names in one folder.
+    //
+    // Done only when nothing else holds the file: no other name and, where
+    // the system can tell, nothing else with it open (a program reading it
+    // goes on reading it whole). Null when the file is not a regular file
+    // or held, when the system cannot do it, when any step fails or memory
+    // runs out. |spare| and |empty| are then gone, and |name| is either as
+    // it was or, if the file was held, the new empty file, the held file
+    // left to whoever holds it.
+    virtual std::unique_ptr<WritableFile> emptyForReuse(std::wstring_view name,
+                                                        std::wstring_view spare,
+                                                        std::wstring_view empty) noexcept = 0;
 };
 
 // The number of this process, which no other process running has.

@@ -18,18 +18,6 @@ namespace vt {
 
 namespace {
 
-// Empties the report file: kSummationDone, or kSummationFileFailed when it
-// cannot be done, or kSummationOutOfMemory when memory ran out for it.
-int emptyReport(std::wstring_view reportName) noexcept {
-    try {
-        std::unique_ptr<platform::WritableFile> file =
-            platform::fileSystem().createForWriting(reportName);
-        return file && file->close() ? kSummationDone : kSummationFileFailed;
-    } catch (const std::bad_alloc&) {
-        return kSummationOutOfMemory;
-    }
-}
-
 // The report's text while it is made: characters written in place, in a
 // buffer that grows as a line needs.
 class ReportText {
@@ -131,17 +119,7 @@ std::wstring unfinishedName(std::wstring_view reportName, const std::wstring& pr
 // its own, removed unless it has been put in the report's place.
 class UnfinishedReport {
   public:
-    // Creates the file; file() is null when that could not be done.
-    explicit UnfinishedReport(std::wstring_view reportName) {
-        static std::uint32_t serial = 0;
-        const std::wstring process = std::to_wstring(platform::processId());
-        // A name left by a run that was stopped is passed over.
-        for (int attempt = 0; attempt < 8 && !file_; ++attempt) {
-            name_ = unfinishedName(reportName, process, ++serial);
-            file_ = platform::fileSystem().createNew(name_);
-        }
-        created_ = file_ != nullptr;
-    }
+    explicit UnfinishedReport(std::wstring_view reportName) noexcept : reportName_(reportName) {}
     ~UnfinishedReport() {
         file_.reset();
         if (!created_) return;
@@ -157,17 +135,53 @@ class UnfinishedReport {
     UnfinishedReport(const UnfinishedReport&) = delete;
     UnfinishedReport& operator=(const UnfinishedReport&) = delete;
 
-    std::unique_ptr<platform::WritableFile> takeFile() { return std::move(file_); }
-    bool created() const { return created_; }
+    // Empties the report: kSummationDone, or kSummationFileFailed when it
+    // cannot be done, or kSummationOutOfMemory when memory ran out for it.
+    // Where the platform can, the report's file becomes this one, to be
+    // written over, and an empty one takes its place.
+    int emptyReport() noexcept {
+        try {
+            name_ = nextName();
+            const std::wstring empty = nextName();
+            file_ = platform::fileSystem().emptyForReuse(reportName_, name_, empty);
+            created_ = file_ != nullptr;
+            if (created_) return kSummationDone;
+            std::unique_ptr<platform::WritableFile> emptied =
+                platform::fileSystem().createForWriting(reportName_);
+            return emptied && emptied->close() ? kSummationDone : kSummationFileFailed;
+        } catch (const std::bad_alloc&) {
+            return kSummationOutOfMemory;
+        }
+    }
 
-    // Puts the finished file in the place of |reportName|.
-    bool putInPlace(std::wstring_view reportName) {
-        if (!platform::fileSystem().replace(name_, reportName)) return false;
+    // The file to write the report to: the report's own from emptyReport(),
+    // or else one created now; null when none could be.
+    std::unique_ptr<platform::WritableFile> takeFile() {
+        // A name left by a run that was stopped is passed over.
+        for (int attempt = 0; attempt < 8 && !file_; ++attempt) {
+            name_ = nextName();
+            file_ = platform::fileSystem().createNew(name_);
+            created_ = file_ != nullptr;
+        }
+        return std::move(file_);
+    }
+
+    // Puts the finished file in the report's place.
+    bool putInPlace() {
+        if (!platform::fileSystem().replace(name_, reportName_)) return false;
         created_ = false;
         return true;
     }
 
   private:
+    std::wstring nextName() {
+        static std::uint32_t serial = 0;
+        if (process_.empty()) process_ = std::to_wstring(platform::processId());
+        return unfinishedName(reportName_, process_, ++serial);
+    }
+
+    std::wstring_view reportName_;
+    std::wstring process_;
     std::wstring name_;
     std::unique_ptr<platform::WritableFile> file_;
     bool created_ = false;
@@ -248,7 +262,7 @@ bool writeReport(TextWriter& report, KeySums& sums, const std::vector<std::uint3
 
 // Everything after the report was emptied. May throw std::bad_alloc or
 // std::length_error; the unfinished report is then gone.
-int summarise(const std::vector<std::wstring>& stems, std::wstring_view reportName, int typ,
+int summarise(const std::vector<std::wstring>& stems, UnfinishedReport& unfinished, int typ,
               std::wstring_view prefix, std::wstring_view pr, SummationAlert alert) {
     const bool perFile = typ != 0;
     KeySums sums(perFile, stems.size());
@@ -277,12 +291,11 @@ int summarise(const std::vector<std::wstring>& stems, std::wstring_view reportNa
     Catalogue catalogue(buffer.text(), sums.longestKey(), sums.keyCount(), keys);
     sums.finishAdding();
 
-    UnfinishedReport unfinished(reportName);
-    if (!unfinished.created()) return kSummationFileFailed;
-    TextWriter report(unfinished.takeFile());
+    std::unique_ptr<platform::WritableFile> file = unfinished.takeFile();
+    if (!file) return kSummationFileFailed;
+    TextWriter report(std::move(file));
     const bool written = writeReport(report, sums, order, catalogue, stems.size(), perFile);
-    if (!report.close() || !written || !unfinished.putInPlace(reportName))
-        return kSummationFileFailed;
+    if (!report.close() || !written || !unfinished.putInPlace()) return kSummationFileFailed;
     return kSummationDone;
 }
 
@@ -303,9 +316,10 @@ std::wstring catalogueFileName(std::wstring_view prefix, std::wstring_view pr) {
 
 int runSummation(const std::vector<std::wstring>& stems, std::wstring_view reportName, int typ,
                  std::wstring_view prefix, std::wstring_view pr, SummationAlert alert) {
-    if (const int emptied = emptyReport(reportName); emptied != kSummationDone) return emptied;
+    UnfinishedReport unfinished(reportName);
+    if (const int emptied = unfinished.emptyReport(); emptied != kSummationDone) return emptied;
     try {
-        return summarise(stems, reportName, typ, prefix, pr, alert);
+        return summarise(stems, unfinished, typ, prefix, pr, alert);
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }

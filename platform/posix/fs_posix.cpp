@@ -3,6 +3,7 @@
 // Every opening is non-blocking, so that a FIFO or a device is refused by
 // its type instead of holding the caller.
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,7 +80,9 @@ class PosixReadableFile final : public ReadableFile {
 
 class PosixWritableFile final : public WritableFile {
   public:
-    explicit PosixWritableFile(int fd) : fd_(fd) {}
+    // |cut|: the file held bytes before; close() cuts off those after the
+    // last written.
+    explicit PosixWritableFile(int fd, bool cut = false) : fd_(fd), cut_(cut) {}
     ~PosixWritableFile() override { close(); }
     PosixWritableFile(const PosixWritableFile&) = delete;
     PosixWritableFile& operator=(const PosixWritableFile&) = delete;
@@ -96,12 +99,15 @@ class PosixWritableFile final : public WritableFile {
                 return false;
             }
             bytes.remove_prefix(static_cast<std::size_t>(put));
+            written_ += static_cast<std::uint64_t>(put);
         }
         return true;
     }
 
     bool close() override {
         if (fd_ >= 0) {
+            if (cut_ && !failed_ && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0)
+                failed_ = true;
             if (::close(fd_) != 0) failed_ = true;
             fd_ = -1;
         }
@@ -110,19 +116,74 @@ class PosixWritableFile final : public WritableFile {
 
   private:
     int fd_;
+    bool cut_;
     bool failed_ = false;
+    std::uint64_t written_ = 0;
 };
 
 // Takes the descriptor into a file object; closes it if that cannot be
 // allocated.
-template <typename File>
-std::unique_ptr<File> adopt(int fd) {
+template <typename File, typename... More>
+std::unique_ptr<File> adopt(int fd, More... more) {
     try {
-        return std::make_unique<File>(fd);
+        return std::make_unique<File>(fd, more...);
     } catch (...) {
         ::close(fd);
         throw;
     }
+}
+
+// Whether nothing but |fd| has its file open: only then does the system
+// grant a lease for writing on it (Linux). The lease is given back at once;
+// should another opening break it meanwhile, the signal that tells is one
+// that nothing hears unless it asks to.
+bool openOnlyHere(int fd) {
+#if defined(__linux__) && defined(F_SETLEASE) && defined(F_SETSIG)
+    if (::fcntl(fd, F_SETSIG, SIGURG) != 0) return false;
+    if (::fcntl(fd, F_SETLEASE, F_WRLCK) != 0) return false;
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    return true;
+#else
+    // No way to tell here.
+    (void)fd;
+    return false;
+#endif
+}
+
+// emptyForReuse on native paths; -1 or the moved file's descriptor.
+int reuseEmptied(const std::string& path, const std::string& spare, const std::string& empty) {
+    // The second name first, then the checks on what it names: a regular
+    // file with no names but these two. A symbolic link, a FIFO or a device
+    // is left as it was, and so is a file with more names.
+    if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, spare.c_str(), 0) != 0) return -1;
+    struct stat linked;
+    if (::lstat(spare.c_str(), &linked) != 0 || !S_ISREG(linked.st_mode) ||
+        linked.st_nlink != 2) {
+        ::unlink(spare.c_str());
+        return -1;
+    }
+    const int made = openPath(empty, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+    if (made < 0) {
+        ::unlink(spare.c_str());
+        return -1;
+    }
+    ::close(made);
+    if (::rename(empty.c_str(), path.c_str()) != 0) {
+        ::unlink(empty.c_str());
+        ::unlink(spare.c_str());
+        return -1;
+    }
+    // |path| is the empty file now; the moved one is written only while it
+    // is the same file, named once, and open nowhere else.
+    int fd = openPath(spare, O_WRONLY | O_NOFOLLOW);
+    struct stat opened;
+    if (fd >= 0 && (::fstat(fd, &opened) != 0 || opened.st_dev != linked.st_dev ||
+                    opened.st_ino != linked.st_ino || opened.st_nlink != 1 || !openOnlyHere(fd))) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd < 0) ::unlink(spare.c_str());
+    return fd;
 }
 
 class PosixFileSystem final : public FileSystem {
@@ -168,6 +229,24 @@ class PosixFileSystem final : public FileSystem {
     bool remove(std::wstring_view name) override {
         const std::optional<std::string> path = pathOf(name);
         return path && ::unlink(path->c_str()) == 0;
+    }
+
+    std::unique_ptr<WritableFile> emptyForReuse(std::wstring_view name, std::wstring_view spare,
+                                                std::wstring_view empty) noexcept override {
+        std::optional<std::string> sparePath;
+        try {
+            const std::optional<std::string> path = pathOf(name);
+            const std::optional<std::string> emptyPath = pathOf(empty);
+            sparePath = pathOf(spare);
+            if (!path || !sparePath || !emptyPath) return nullptr;
+            const int fd = reuseEmptied(*path, *sparePath, *emptyPath);
+            if (fd < 0) return nullptr;
+            return adopt<PosixWritableFile>(fd, true);
+        } catch (...) {
+            // Out of memory for the file object: the moved file goes.
+            if (sparePath) ::unlink(sparePath->c_str());
+            return nullptr;
+        }
     }
 };
 

@@ -151,6 +151,13 @@ class WindowsFileSystem final : public FileSystem {
         if (!plainName(name)) return false;
         return DeleteFileW(systemName(name).c_str()) != 0;
     }
+
+    // Not done here: a second name for a file that another program has open
+    // without sharing its deletion could not be removed again.
+    std::unique_ptr<WritableFile> emptyForReuse(std::wstring_view, std::wstring_view,
+                                                std::wstring_view) noexcept override {
+        return nullptr;
+    }
 };
 
 }  // namespace

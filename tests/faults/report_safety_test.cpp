@@ -71,7 +71,11 @@ std::vector<std::string> strayFiles(const TempDir& dir) {
 class KillingFileSystem final : public vt::platform::FileSystem {
   public:
     enum class At { catalogueRead, created, nthWrite, beforeReplace, afterReplace };
-    KillingFileSystem(At at, int n) : at_(at), n_(n) { vt::platform::setFileSystem(this); }
+    // |reuse|: the report's own file is written over (emptyForReuse), and a
+    // run that cannot do that ends at once with 3; else a new file is.
+    KillingFileSystem(At at, int n, bool reuse) : at_(at), n_(n), reuse_(reuse) {
+        vt::platform::setFileSystem(this);
+    }
     ~KillingFileSystem() override { vt::platform::setFileSystem(nullptr); }
 
     std::unique_ptr<vt::platform::ReadableFile> openForReading(std::wstring_view name) override {
@@ -82,10 +86,15 @@ class KillingFileSystem final : public vt::platform::FileSystem {
         return real().createForWriting(name);
     }
     std::unique_ptr<vt::platform::WritableFile> createNew(std::wstring_view name) override {
-        auto file = real().createNew(name);
-        if (at_ == At::created) die();
-        if (at_ != At::nthWrite) return file;
-        return std::make_unique<Writable>(std::move(file), n_);
+        return killing(real().createNew(name));
+    }
+    std::unique_ptr<vt::platform::WritableFile> emptyForReuse(
+        std::wstring_view name, std::wstring_view spare,
+        std::wstring_view empty) noexcept override {
+        if (!reuse_) return nullptr;
+        auto file = real().emptyForReuse(name, spare, empty);
+        if (!file) _exit(3);
+        return killing(std::move(file));
     }
     bool replace(std::wstring_view from, std::wstring_view to) override {
         if (at_ == At::beforeReplace) die();
@@ -114,11 +123,18 @@ class KillingFileSystem final : public vt::platform::FileSystem {
         std::unique_ptr<vt::platform::WritableFile> real_;
         int left_;
     };
+    std::unique_ptr<vt::platform::WritableFile> killing(
+        std::unique_ptr<vt::platform::WritableFile> file) {
+        if (at_ == At::created) die();
+        if (at_ != At::nthWrite) return file;
+        return std::make_unique<Writable>(std::move(file), n_);
+    }
     static void die() { ::kill(::getpid(), SIGKILL); }
     static vt::platform::FileSystem& real() { return vt::platform::platformFileSystem(); }
 
     At at_;
     int n_;
+    bool reuse_;
 };
 
 TEST(ReportSafety, ARunKilledAtAnyPointLeavesTheReportEmptyOrComplete) {
@@ -139,23 +155,27 @@ TEST(ReportSafety, ARunKilledAtAnyPointLeavesTheReportEmptyOrComplete) {
         {"about to put the report in place", At::beforeReplace, 0, false},
         {"the report just put in place", At::afterReplace, 0, true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        dir.write("01.tmp", "an earlier report\r\n");
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            KillingFileSystem killing(c.at, c.n);
-            summation(dir, input.stems);
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run was killed";
-        EXPECT_EQ(dir.read("01.tmp"), c.complete ? input.report : "");
-        for (const std::string& leaf : strayFiles(dir)) {
-            EXPECT_TRUE(leaf.ends_with(".unfinished")) << leaf << " looks like no report";
-            fs::remove(dir.path() / leaf);
+    for (const bool reuse : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) +
+                         (reuse ? ", the earlier report written over" : ", a new file written"));
+            dir.write("01.tmp", "an earlier report\r\n");
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                KillingFileSystem killing(c.at, c.n, reuse);
+                summation(dir, input.stems);
+                _exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+                << "the run was killed";
+            EXPECT_EQ(dir.read("01.tmp"), c.complete ? input.report : "");
+            for (const std::string& leaf : strayFiles(dir)) {
+                EXPECT_TRUE(leaf.ends_with(".unfinished")) << leaf << " looks like no report";
+                fs::remove(dir.path() / leaf);
+            }
         }
     }
 }

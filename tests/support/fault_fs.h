@@ -67,6 +67,13 @@ class FaultFileSystem final : public platform::FileSystem {
                                          sim::Fault when = sim::Fault::persistent());
     // The replaces that |when| strikes answer false and change nothing.
     const sim::Fault& replacing(sim::Fault when);
+    // Whether emptyForReuse is passed on to the platform's own (else it
+    // answers null); a file it gives counts as created new for
+    // creatingNew().
+    bool reusing = false;
+    // Calls of emptyForReuse so far, and the files they gave.
+    int reuseCalls = 0;
+    int reused = 0;
 
     // Leaves created new, in order, whether or not that succeeded.
     std::vector<std::wstring> createdNew;
@@ -87,6 +94,9 @@ class FaultFileSystem final : public platform::FileSystem {
     std::unique_ptr<platform::WritableFile> createNew(std::wstring_view name) override;
     bool replace(std::wstring_view from, std::wstring_view to) override;
     bool remove(std::wstring_view name) override;
+    std::unique_ptr<platform::WritableFile> emptyForReuse(std::wstring_view name,
+                                                          std::wstring_view spare,
+                                                          std::wstring_view empty) noexcept override;
 
     static std::wstring leafOf(std::wstring_view name);
 
