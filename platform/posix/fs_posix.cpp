@@ -157,8 +157,7 @@ int reuseEmptied(const std::string& path, const std::string& spare, const std::s
     // is left as it was, and so is a file with more names.
     if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, spare.c_str(), 0) != 0) return -1;
     struct stat linked;
-    if (::lstat(spare.c_str(), &linked) != 0 || !S_ISREG(linked.st_mode) ||
-        linked.st_nlink != 2) {
+    if (::lstat(spare.c_str(), &linked) != 0 || !S_ISREG(linked.st_mode) || linked.st_nlink != 2) {
         ::unlink(spare.c_str());
         return -1;
     }

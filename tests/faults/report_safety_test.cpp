@@ -3,6 +3,7 @@
 // sums, files that are no regular files are refused at once, a report that
 // is a symbolic link never writes its target, and a catalogue line of a
 // million quotes costs no more than its length.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -169,8 +170,7 @@ TEST(ReportSafety, ARunKilledAtAnyPointLeavesTheReportEmptyOrComplete) {
             }
             int status = 0;
             ASSERT_EQ(waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-                << "the run was killed";
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run was killed";
             EXPECT_EQ(dir.read("01.tmp"), c.complete ? input.report : "");
             for (const std::string& leaf : strayFiles(dir)) {
                 EXPECT_TRUE(leaf.ends_with(".unfinished")) << leaf << " looks like no report";
@@ -200,6 +200,40 @@ TEST(ReportSafety, RunsAtTheSameTimeLeaveOneCompleteReport) {
         EXPECT_EQ(dir.read("01.tmp"), input.report);
         EXPECT_TRUE(strayFiles(dir).empty());
     }
+}
+
+// A run writes its report over the earlier one's storage, unless a program
+// has the earlier one open: that program then reads it whole, and the run
+// writes a file of its own.
+TEST(ReportSafety, AProgramReadingTheEarlierReportReadsItWhole) {
+    TempDir dir;
+    const Input input = writeInput(dir);
+    auto inodeOfReport = [&] {
+        struct stat info {};
+        return ::stat((dir.path() / "01.tmp").c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    const std::string earlier(300000, 'x');
+    dir.write("01.tmp", earlier);
+    const ino_t storage = inodeOfReport();
+    ASSERT_EQ(summation(dir, input.stems), vt::kSummationDone);
+    EXPECT_EQ(dir.read("01.tmp"), input.report);
+#if defined(__linux__)
+    EXPECT_EQ(inodeOfReport(), storage) << "written over the earlier report";
+#endif
+
+    dir.write("01.tmp", earlier);
+    const int reader = ::open((dir.path() / "01.tmp").c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    std::string read(earlier.size() + 1, '\0');
+    ASSERT_EQ(::read(reader, read.data(), 1000), 1000);
+    ASSERT_EQ(summation(dir, input.stems), vt::kSummationDone);
+    EXPECT_EQ(dir.read("01.tmp"), input.report);
+    EXPECT_EQ(::read(reader, read.data() + 1000, read.size() - 1000),
+              static_cast<ssize_t>(earlier.size() - 1000));
+    read.resize(earlier.size());
+    EXPECT_EQ(read, earlier);
+    ::close(reader);
+    EXPECT_TRUE(strayFiles(dir).empty());
 }
 
 // A FIFO with nobody at its other end would block any plain opening, and a
