@@ -1,7 +1,8 @@
 // The file system of a POSIX machine: names mapped by nativePath, plain
-// descriptors, no locks (so every file is shared with other programs).
-// Every opening is non-blocking, so that a FIFO or a device is refused by
-// its type instead of holding the caller.
+// descriptors, no locks (so every file is shared with other programs; a
+// lease is only taken for a moment, to tell whether a file is open
+// elsewhere). Every opening is non-blocking, so that a FIFO or a device is
+// refused by its type instead of holding the caller.
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
