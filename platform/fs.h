@@ -98,16 +98,27 @@ class FileSystem {
     // and takes none anew, where emptying it and writing another would do
     // both. All three names in one folder.
     //
-    // Done only when nothing else holds the file: no other name and, where
-    // the system can tell, nothing else with it open (a program reading it
-    // goes on reading it whole). Null when the file is not a regular file
-    // or held, when the system cannot do it, when any step fails or memory
-    // runs out. |spare| and |empty| are then gone, and |name| is either as
-    // it was or, if the file was held, the new empty file, the held file
-    // left to whoever holds it.
-    virtual std::unique_ptr<WritableFile> emptyForReuse(std::wstring_view name,
-                                                        std::wstring_view spare,
-                                                        std::wstring_view empty) noexcept = 0;
+    // The file is given only when nothing else holds it: no other name and,
+    // where the system can tell, nothing else with it open; and only where
+    // this program may write it. An opening of the moved file that began
+    // before the empty file took its place waits, where the system can make
+    // it, until the moved file is closed. A file that something else has
+    // open is still moved aside for the empty file, and left to whoever has
+    // it open: a program reading it goes on reading it whole. |emptied|
+    // tells that the empty file took the place of |name|, the file given or
+    // not.
+    //
+    // Otherwise nothing changed: when the file is not a regular file, has
+    // another name or may not be written, where the system cannot tell
+    // whether it is open elsewhere, when a step fails or memory runs out.
+    // |empty|, and |spare| unless it named another file before, are gone
+    // whenever no file is given.
+    struct Reuse {
+        std::unique_ptr<WritableFile> file;
+        bool emptied = false;
+    };
+    virtual Reuse emptyForReuse(std::wstring_view name, std::wstring_view spare,
+                                std::wstring_view empty) noexcept = 0;
 };
 
 // The number of this process, which no other process running has.

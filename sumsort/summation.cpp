@@ -137,15 +137,17 @@ class UnfinishedReport {
 
     // Empties the report: kSummationDone, or kSummationFileFailed when it
     // cannot be done, or kSummationOutOfMemory when memory ran out for it.
-    // Where the platform can, the report's file becomes this one, to be
-    // written over, and an empty one takes its place.
+    // Where the platform can, an empty file takes the report's place and
+    // the report's file becomes this one, to be written over.
     int emptyReport() noexcept {
         try {
             name_ = nextName();
             const std::wstring empty = nextName();
-            file_ = platform::fileSystem().emptyForReuse(reportName_, name_, empty);
+            platform::FileSystem::Reuse reuse =
+                platform::fileSystem().emptyForReuse(reportName_, name_, empty);
+            file_ = std::move(reuse.file);
             created_ = file_ != nullptr;
-            if (created_) return kSummationDone;
+            if (reuse.emptied) return kSummationDone;
             std::unique_ptr<platform::WritableFile> emptied =
                 platform::fileSystem().createForWriting(reportName_);
             return emptied && emptied->close() ? kSummationDone : kSummationFileFailed;

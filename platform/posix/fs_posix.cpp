@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/fs.h"
 #include "platform/path.h"
@@ -134,56 +135,69 @@ std::unique_ptr<File> adopt(int fd, More... more) {
     }
 }
 
-// Whether nothing but |fd| has its file open: only then does the system
-// grant a lease for writing on it (Linux). The lease is given back at once;
-// should another opening break it meanwhile, the signal that tells is one
-// that nothing hears unless it asks to.
-bool openOnlyHere(int fd) {
+// What a lease for writing on the file of |fd| tells.
+enum class Lease { alone, elsewhere, unknown };
+
+// Takes a lease for writing on the file of |fd|, which the system grants
+// (Linux) only while no other descriptor has it open, to the file's owner,
+// where leases are kept. Until the lease ends (|keep| false: at once; else
+// when |fd| is closed) another opening of the file waits for it, and the
+// signal that tells of such an opening is one that nothing hears unless it
+// asks to.
+Lease takeLease(int fd, bool keep) {
 #if defined(__linux__) && defined(F_SETLEASE) && defined(F_SETSIG)
-    if (::fcntl(fd, F_SETSIG, SIGURG) != 0) return false;
-    if (::fcntl(fd, F_SETLEASE, F_WRLCK) != 0) return false;
-    ::fcntl(fd, F_SETLEASE, F_UNLCK);
-    return true;
+    if (::fcntl(fd, F_SETSIG, SIGURG) != 0) return Lease::unknown;
+    if (::fcntl(fd, F_SETLEASE, F_WRLCK) != 0)
+        return errno == EAGAIN ? Lease::elsewhere : Lease::unknown;
+    // An opening that came meanwhile has begun to break the lease.
+    const bool unbroken = ::fcntl(fd, F_GETLEASE) == F_WRLCK;
+    if (!keep || !unbroken) ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    return unbroken ? Lease::alone : Lease::elsewhere;
 #else
-    // No way to tell here.
     (void)fd;
-    return false;
+    (void)keep;
+    return Lease::unknown;
 #endif
 }
 
-// emptyForReuse on native paths; -1 or the moved file's descriptor.
-int reuseEmptied(const std::string& path, const std::string& spare, const std::string& empty) {
-    // The second name first, then the checks on what it names: a regular
-    // file with no names but these two. A symbolic link, a FIFO or a device
-    // is left as it was, and so is a file with more names.
-    if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, spare.c_str(), 0) != 0) return -1;
+// emptyForReuse on native paths: the moved file's descriptor or -1, and
+// whether the empty file took the place of |path|.
+std::pair<int, bool> reuseEmptied(const std::string& path, const std::string& spare,
+                                  const std::string& empty) {
+    // The second name first, then what it names is opened for writing under
+    // it and checked: a regular file with no names but these two, that this
+    // program may write and lease. Until the empty file takes its place, a
+    // failure leaves the file as it was, so that anything refused here is
+    // refused as it would be when emptied in place (a FIFO, a link, a file
+    // without leave to write).
+    if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, spare.c_str(), 0) != 0) return {-1, false};
     struct stat linked;
-    if (::lstat(spare.c_str(), &linked) != 0 || !S_ISREG(linked.st_mode) || linked.st_nlink != 2) {
-        ::unlink(spare.c_str());
-        return -1;
-    }
-    const int made = openPath(empty, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
-    if (made < 0) {
-        ::unlink(spare.c_str());
-        return -1;
-    }
-    ::close(made);
-    if (::rename(empty.c_str(), path.c_str()) != 0) {
-        ::unlink(empty.c_str());
-        ::unlink(spare.c_str());
-        return -1;
-    }
-    // |path| is the empty file now; the moved one is written only while it
-    // is the same file, named once, and open nowhere else.
-    int fd = openPath(spare, O_WRONLY | O_NOFOLLOW);
+    int fd = -1;
+    if (::lstat(spare.c_str(), &linked) == 0 && S_ISREG(linked.st_mode) && linked.st_nlink == 2)
+        fd = openPath(spare, O_WRONLY | O_NOFOLLOW);
     struct stat opened;
-    if (fd >= 0 && (::fstat(fd, &opened) != 0 || opened.st_dev != linked.st_dev ||
-                    opened.st_ino != linked.st_ino || opened.st_nlink != 1 || !openOnlyHere(fd))) {
-        ::close(fd);
-        fd = -1;
+    auto same = [&] {
+        return ::fstat(fd, &opened) == 0 && opened.st_dev == linked.st_dev &&
+               opened.st_ino == linked.st_ino;
+    };
+    Lease lease = Lease::unknown;
+    if (fd >= 0 && same() && opened.st_nlink == 2) lease = takeLease(fd, false);
+    int made = -1;
+    if (lease != Lease::unknown) made = openPath(empty, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+    if (made >= 0) ::close(made);
+    const bool emptied = made >= 0 && ::rename(empty.c_str(), path.c_str()) == 0;
+    if (made >= 0 && !emptied) ::unlink(empty.c_str());
+    // |path| is the empty file now, if emptied. The moved one is written
+    // only while it has no other name and nothing else has it open; its
+    // lease is kept until it is closed, so that an opening that began
+    // before the empty file took its place waits for the whole new text.
+    if (!emptied || lease != Lease::alone || !same() || opened.st_nlink != 1 ||
+        takeLease(fd, true) != Lease::alone) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(spare.c_str());
+        return {-1, emptied};
     }
-    if (fd < 0) ::unlink(spare.c_str());
-    return fd;
+    return {fd, true};
 }
 
 class PosixFileSystem final : public FileSystem {
@@ -231,22 +245,23 @@ class PosixFileSystem final : public FileSystem {
         return path && ::unlink(path->c_str()) == 0;
     }
 
-    std::unique_ptr<WritableFile> emptyForReuse(std::wstring_view name, std::wstring_view spare,
-                                                std::wstring_view empty) noexcept override {
+    Reuse emptyForReuse(std::wstring_view name, std::wstring_view spare,
+                        std::wstring_view empty) noexcept override {
+        Reuse reuse;
         std::optional<std::string> sparePath;
         try {
             const std::optional<std::string> path = pathOf(name);
             const std::optional<std::string> emptyPath = pathOf(empty);
             sparePath = pathOf(spare);
-            if (!path || !sparePath || !emptyPath) return nullptr;
-            const int fd = reuseEmptied(*path, *sparePath, *emptyPath);
-            if (fd < 0) return nullptr;
-            return adopt<PosixWritableFile>(fd, true);
+            if (!path || !sparePath || !emptyPath) return reuse;
+            const auto [fd, emptied] = reuseEmptied(*path, *sparePath, *emptyPath);
+            reuse.emptied = emptied;
+            if (fd >= 0) reuse.file = adopt<PosixWritableFile>(fd, true);
         } catch (...) {
             // Out of memory for the file object: the moved file goes.
-            if (sparePath) ::unlink(sparePath->c_str());
-            return nullptr;
+            if (reuse.emptied && sparePath) ::unlink(sparePath->c_str());
         }
+        return reuse;
     }
 };
 

@@ -154,9 +154,8 @@ class WindowsFileSystem final : public FileSystem {
 
     // Not done here: a second name for a file that another program has open
     // without sharing its deletion could not be removed again.
-    std::unique_ptr<WritableFile> emptyForReuse(std::wstring_view, std::wstring_view,
-                                                std::wstring_view) noexcept override {
-        return nullptr;
+    Reuse emptyForReuse(std::wstring_view, std::wstring_view, std::wstring_view) noexcept override {
+        return {};
     }
 };
 

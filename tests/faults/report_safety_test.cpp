@@ -89,13 +89,13 @@ class KillingFileSystem final : public vt::platform::FileSystem {
     std::unique_ptr<vt::platform::WritableFile> createNew(std::wstring_view name) override {
         return killing(real().createNew(name));
     }
-    std::unique_ptr<vt::platform::WritableFile> emptyForReuse(
-        std::wstring_view name, std::wstring_view spare,
-        std::wstring_view empty) noexcept override {
-        if (!reuse_) return nullptr;
-        auto file = real().emptyForReuse(name, spare, empty);
-        if (!file) _exit(3);
-        return killing(std::move(file));
+    Reuse emptyForReuse(std::wstring_view name, std::wstring_view spare,
+                        std::wstring_view empty) noexcept override {
+        if (!reuse_) return {};
+        Reuse reuse = real().emptyForReuse(name, spare, empty);
+        if (!reuse.file) _exit(3);
+        reuse.file = killing(std::move(reuse.file));
+        return reuse;
     }
     bool replace(std::wstring_view from, std::wstring_view to) override {
         if (at_ == At::beforeReplace) die();
@@ -234,6 +234,54 @@ TEST(ReportSafety, AProgramReadingTheEarlierReportReadsItWhole) {
     EXPECT_EQ(read, earlier);
     ::close(reader);
     EXPECT_TRUE(strayFiles(dir).empty());
+}
+
+// A report this program may not write is refused, and one it may write but
+// not lease (another user's) is emptied in place, both as when no file is
+// written over: the checks come before the report changes. Run as another
+// user when the tests run as root, so that permissions hold.
+TEST(ReportSafety, AReportNotOursIsRefusedOrEmptiedInPlace) {
+    const bool root = ::geteuid() == 0;
+    constexpr uid_t kOther = 65534;
+    const struct {
+        const char* what;
+        mode_t mode;
+        bool othersReport;  // the report stays root's (only when run as root)
+        int result;
+    } cases[] = {
+        {"read-only", 0444, false, vt::kSummationFileFailed},
+        {"another user's, writable by all", 0666, true, vt::kSummationDone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.othersReport && !root) continue;
+        TempDir dir;
+        const Input input = writeInput(dir);
+        dir.write("01.tmp", "an earlier report\r\n");
+        if (root) {
+            for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) {
+                ASSERT_EQ(::chown(entry.path().c_str(), kOther, kOther), 0);
+            }
+            ASSERT_EQ(::chown(dir.path().c_str(), kOther, kOther), 0);
+            if (c.othersReport) {
+                ASSERT_EQ(::chown((dir.path() / "01.tmp").c_str(), 0, 0), 0);
+            }
+        }
+        ASSERT_EQ(::chmod((dir.path() / "01.tmp").c_str(), c.mode), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (root && (::setgid(kOther) != 0 || ::setuid(kOther) != 0)) _exit(99);
+            _exit(summation(dir, input.stems));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.result);
+        EXPECT_EQ(dir.read("01.tmp"),
+                  c.result == vt::kSummationDone ? input.report : "an earlier report\r\n");
+        EXPECT_TRUE(strayFiles(dir).empty());
+    }
 }
 
 // A FIFO with nobody at its other end would block any plain opening, and a

@@ -49,9 +49,10 @@ TEST(ReplaceFile, TheNewFileTakesTheOldOnesPlace) {
 TEST(ReuseFile, NotDoneOnWindows) {
     TempDir dir;
     dir.write("01.tmp", "an earlier report\r\n");
-    EXPECT_EQ(platformFileSystem().emptyForReuse(dir.file(L"01.tmp"), dir.file(L"01.tmp.spare"),
-                                                 dir.file(L"01.tmp.empty")),
-              nullptr);
+    const auto reuse = platformFileSystem().emptyForReuse(
+        dir.file(L"01.tmp"), dir.file(L"01.tmp.spare"), dir.file(L"01.tmp.empty"));
+    EXPECT_EQ(reuse.file, nullptr);
+    EXPECT_FALSE(reuse.emptied);
     EXPECT_EQ(dir.read("01.tmp"), "an earlier report\r\n");
     EXPECT_FALSE(dir.exists("01.tmp.spare"));
     EXPECT_FALSE(dir.exists("01.tmp.empty"));
@@ -62,7 +63,7 @@ ino_t inodeOf(const std::filesystem::path& path) {
     return ::lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
-std::unique_ptr<vt::platform::WritableFile> emptyForReuse(const TempDir& dir) {
+vt::platform::FileSystem::Reuse emptyForReuse(const TempDir& dir) {
     return platformFileSystem().emptyForReuse(dir.file(L"01.tmp"), dir.file(L"01.tmp.spare"),
                                               dir.file(L"01.tmp.empty"));
 }
@@ -71,11 +72,13 @@ TEST(ReuseFile, TheNextReportIsWrittenOverTheEarlierOnesStorage) {
     TempDir dir;
     dir.write("01.tmp", "an earlier report, longer than the next\r\n");
     const ino_t earlier = inodeOf(dir.path() / "01.tmp");
-    auto file = emptyForReuse(dir);
+    auto [file, emptied] = emptyForReuse(dir);
 #if defined(__linux__)
     ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(emptied);
     EXPECT_EQ(dir.read("01.tmp"), "") << "emptied at once";
-    EXPECT_EQ(dir.read("01.tmp.spare"), "an earlier report, longer than the next\r\n");
+    // (The moved file is not read here while it is open: an opening would
+    // wait for its lease.)
     EXPECT_FALSE(dir.exists("01.tmp.empty"));
     ASSERT_TRUE(file->write("the next report\r\n"));
     ASSERT_TRUE(file->close());
@@ -85,6 +88,7 @@ TEST(ReuseFile, TheNextReportIsWrittenOverTheEarlierOnesStorage) {
     EXPECT_EQ(inodeOf(dir.path() / "01.tmp"), earlier);
 #else
     EXPECT_EQ(file, nullptr);
+    EXPECT_FALSE(emptied);
     EXPECT_EQ(dir.read("01.tmp"), "an earlier report, longer than the next\r\n");
     EXPECT_FALSE(dir.exists("01.tmp.spare"));
     (void)earlier;
@@ -130,7 +134,9 @@ TEST(ReuseFile, AReportHeldElsewhereIsNeverWrittenOver) {
         TempDir dir;
         dir.write("01.tmp", earlier);
         c.hold(dir);
-        EXPECT_EQ(emptyForReuse(dir), nullptr);
+        const auto reuse = emptyForReuse(dir);
+        EXPECT_EQ(reuse.file, nullptr);
+        EXPECT_FALSE(reuse.emptied);
         c.check(dir);
         if (!std::filesystem::is_symlink(dir.path() / "01.tmp") &&
             std::filesystem::is_regular_file(dir.path() / "01.tmp")) {
@@ -149,7 +155,9 @@ TEST(ReuseFile, AProgramReadingTheReportReadsItWhole) {
     dir.write("01.tmp", earlier);
     const int reader = ::open((dir.path() / "01.tmp").c_str(), O_RDONLY);
     ASSERT_GE(reader, 0);
-    EXPECT_EQ(emptyForReuse(dir), nullptr);
+    const auto reuse = emptyForReuse(dir);
+    EXPECT_EQ(reuse.file, nullptr);
+    EXPECT_TRUE(reuse.emptied);
     EXPECT_EQ(dir.read("01.tmp"), "") << "emptied with a file of its own";
     EXPECT_FALSE(dir.exists("01.tmp.spare"));
     EXPECT_FALSE(dir.exists("01.tmp.empty"));

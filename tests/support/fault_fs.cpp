@@ -199,25 +199,25 @@ bool FaultFileSystem::replace(std::wstring_view from, std::wstring_view to) {
 
 bool FaultFileSystem::remove(std::wstring_view name) { return real_.remove(name); }
 
-std::unique_ptr<platform::WritableFile> FaultFileSystem::emptyForReuse(
-    std::wstring_view name, std::wstring_view spare, std::wstring_view empty) noexcept {
+platform::FileSystem::Reuse FaultFileSystem::emptyForReuse(std::wstring_view name,
+                                                           std::wstring_view spare,
+                                                           std::wstring_view empty) noexcept {
     ++reuseCalls;
-    if (!reusing) return nullptr;
-    std::unique_ptr<platform::WritableFile> file = real_.emptyForReuse(name, spare, empty);
-    if (!file) return nullptr;
+    if (!reusing) return {};
+    Reuse reuse = real_.emptyForReuse(name, spare, empty);
+    if (!reuse.file) return reuse;
     try {
         InjectedFileFault* fault = newFault_.when.strikes() ? &newFault_ : nullptr;
-        auto wrapped = std::make_unique<Writable>(*this, std::move(file), fault);
+        reuse.file = std::make_unique<Writable>(*this, std::move(reuse.file), fault);
         ++reused;
-        return wrapped;
     } catch (...) {
-        file.reset();
+        reuse.file.reset();
         try {
             real_.remove(spare);
         } catch (...) {
         }
-        return nullptr;
     }
+    return reuse;
 }
 
 }  // namespace vt::test

@@ -94,8 +94,8 @@ class FaultFileSystem final : public platform::FileSystem {
     std::unique_ptr<platform::WritableFile> createNew(std::wstring_view name) override;
     bool replace(std::wstring_view from, std::wstring_view to) override;
     bool remove(std::wstring_view name) override;
-    std::unique_ptr<platform::WritableFile> emptyForReuse(
-        std::wstring_view name, std::wstring_view spare, std::wstring_view empty) noexcept override;
+    Reuse emptyForReuse(std::wstring_view name, std::wstring_view spare,
+                        std::wstring_view empty) noexcept override;
 
     static std::wstring leafOf(std::wstring_view name);
 
