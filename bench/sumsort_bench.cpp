@@ -5,16 +5,21 @@
 // 1,400,000 lines), each summed in a child process of its own. Prints per
 // case the time, the time per line, the parsing floor (vt_parse_floor on
 // the same quantity files) and the summation's multiple of it, and the peak
-// heap against the input. With --peers, the large case also as GNU
+// heap against the input. The summation and the floor run in turn, rounds
+// of --runs runs each, and each is timed by its best run: on a shared
+// machine, whose speed wanders from second to second, the two are then
+// timed under the same conditions. With --peers, the large case also as GNU
 // datamash, sqlite3 and an awk-and-sort pipeline computing the same report
 // (grouping, per-file columns, totals, catalogue join), those installed.
 //
 //   vt_sumsort_bench [--sizes 0.0625,0.25,1,4,16] [--no-many-keys] [--peers] [--cpu N]
+//                    [--runs N] [--rounds N]
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -33,7 +38,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-int gCpu = 0;  // the one core everything runs on
+int gCpu = 0;     // the one core everything runs on
+int gRuns = 3;    // runs of the summation (in one process) and of the floor, a round
+int gRounds = 3;  // rounds of both in turn; each is timed by its best run of all
 using Clock = std::chrono::steady_clock;
 
 struct Measured {
@@ -155,10 +162,11 @@ std::vector<Peer> peers(int files) {
     };
 }
 
-// The parsing floor on the quantity files: the best of three, in seconds.
+// The parsing floor on the quantity files: the best of gRuns, in seconds.
 double floorSeconds(const char* self, const fs::path& dir, int files) {
     std::string command = "taskset -c " + std::to_string(gCpu) + " '" +
-                          (fs::path(self).parent_path() / "vt_parse_floor").string() + "' --runs 3";
+                          (fs::path(self).parent_path() / "vt_parse_floor").string() + "' --runs " +
+                          std::to_string(gRuns);
     for (int k = 0; k < files; ++k)
         command += " '" + (dir / ("F" + std::to_string(k) + ".e01")).string() + "'";
     FILE* out = popen(command.c_str(), "r");
@@ -190,11 +198,16 @@ int main(int argc, char** argv) {
             manyKeys = false;
         } else if (arg == "--cpu" && i + 1 < argc) {
             gCpu = std::atoi(argv[++i]);
+        } else if (arg == "--runs" && i + 1 < argc) {
+            gRuns = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--rounds" && i + 1 < argc) {
+            gRounds = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--peers") {
             withPeers = true;
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--sizes a,b,..] [--no-many-keys] [--peers] [--cpu N]\n",
+                         "usage: %s [--sizes a,b,..] [--no-many-keys] [--peers] [--cpu N] [--runs "
+                         "N] [--rounds N]\n",
                          argv[0]);
             return 2;
         }
@@ -219,8 +232,18 @@ int main(int argc, char** argv) {
         const fs::path dir = root / (std::to_string(scale) + "-" + std::to_string(keys));
         fs::create_directories(dir);
         const vt::bench::Input input = vt::bench::generateInput(dir, scale, 42, keys);
-        const Measured m = measure(dir, input.stems, 3);
-        const double floor = floorSeconds(argv[0], dir, static_cast<int>(input.stems.size()));
+        // The summation and the floor in turn, so that both see the machine
+        // as it is at the time; the heap is the first round's.
+        Measured m;
+        double floor = -1;
+        for (int round = 0; round < gRounds; ++round) {
+            const Measured r = measure(dir, input.stems, gRuns);
+            const double f = floorSeconds(argv[0], dir, static_cast<int>(input.stems.size()));
+            if (round == 0 || r.result != 0) m = r;
+            m.seconds = std::min(m.seconds, r.seconds);
+            if (f > 0 && (floor < 0 || f < floor)) floor = f;
+            if (r.result != 0) break;
+        }
         const double n = static_cast<double>(input.linesPerFile * input.stems.size());
         const double perLine = m.seconds * 1e9 / n;
         const std::string name =
