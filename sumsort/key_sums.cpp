@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -114,6 +115,18 @@ std::uint32_t KeySums::find(std::string_view key, std::uint64_t hash, std::uint3
     return table_.find(hash, [&](std::uint32_t n) { return same(n, p); });
 }
 
+void KeySums::sizeTable(std::size_t firstFileBytes) {
+    // Room for a key per 32 bytes of the first file, up to 2^20 keys (a
+    // table of 16 MiB): a file usually names each key several times, so the
+    // table seldom grows in the pass, and its slots lie far enough apart
+    // that a search seldom goes past the first. Only a hint: without the
+    // room, the table grows as keys come.
+    try {
+        table_ = KeyTable(std::min(firstFileBytes / 32, std::size_t{1} << 20));
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 std::uint32_t KeySums::number(const Pending& p) {
     // Room first: once the table holds a new key, its text and sums follow
     // without failing.
@@ -139,6 +152,7 @@ std::uint32_t KeySums::number(const Pending& p) {
 void KeySums::addFile(std::string_view text, std::uint32_t file) {
     if (text.size() >= 0xFFFFFFFFu) throw std::length_error("file too large");
     bytesAdded_ += text.size();
+    if (keys_.empty()) sizeTable(text.size());
     // A key's first record in the file goes to touched_ without a jump on
     // whether it is the first: every record writes its key at the next
     // place, and only a first record moves on from it.

@@ -99,6 +99,9 @@ class KeySums {
     };
     bool same(std::uint32_t number, const Pending& p) const;
     std::uint32_t number(const Pending& p);
+    // Gives the table room for the keys a first file of |firstFileBytes|
+    // likely holds.
+    void sizeTable(std::size_t firstFileBytes);
     void endFile(std::uint32_t file);
     void reserveText(std::size_t length);
     void appendText(const char* text, std::size_t length);
