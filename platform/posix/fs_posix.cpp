@@ -1,8 +1,8 @@
 // The file system of a POSIX machine: names mapped by nativePath, plain
-// descriptors, no locks (so every file is shared with other programs; a
-// lease is only taken for a moment, to tell whether a file is open
-// elsewhere). Every opening is non-blocking, so that a FIFO or a device is
-// refused by its type instead of holding the caller.
+// descriptors, no locks (so every file is shared with other programs), but
+// for the lease a file from emptyForReuse holds while it is written. Every
+// opening is non-blocking, so that a FIFO or a device is refused by its
+// type instead of holding the caller.
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
@@ -110,6 +110,11 @@ class PosixWritableFile final : public WritableFile {
         if (fd_ >= 0) {
             if (cut_ && !failed_ && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0)
                 failed_ = true;
+#if defined(__linux__) && defined(F_SETLEASE)
+            // The lease ends here, not with the last copy of the descriptor
+            // (a child forked meanwhile holds one until it execs).
+            if (cut_) ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+#endif
             if (::close(fd_) != 0) failed_ = true;
             fd_ = -1;
         }
@@ -141,9 +146,11 @@ enum class Lease { alone, elsewhere, unknown };
 // Takes a lease for writing on the file of |fd|, which the system grants
 // (Linux) only while no other descriptor has it open, to the file's owner,
 // where leases are kept. Until the lease ends (|keep| false: at once; else
-// when |fd| is closed) another opening of the file waits for it, and the
-// signal that tells of such an opening is one that nothing hears unless it
-// asks to.
+// when the file from emptyForReuse is closed) another opening of the file
+// waits for it, at most for the system's lease-break time (45 s unless set
+// otherwise), after which the system ends the lease and lets the opening
+// through; and the signal that tells of such an opening is one that nothing
+// hears unless it asks to.
 Lease takeLease(int fd, bool keep) {
 #if defined(__linux__) && defined(F_SETLEASE) && defined(F_SETSIG)
     if (::fcntl(fd, F_SETSIG, SIGURG) != 0) return Lease::unknown;

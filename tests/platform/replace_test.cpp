@@ -10,7 +10,9 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -80,8 +82,20 @@ TEST(ReuseFile, TheNextReportIsWrittenOverTheEarlierOnesStorage) {
     // (The moved file is not read here while it is open: an opening would
     // wait for its lease.)
     EXPECT_FALSE(dir.exists("01.tmp.empty"));
+    // A child forked meanwhile holds a copy of the descriptor until it ends.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::sleep(30);
+        _exit(0);
+    }
     ASSERT_TRUE(file->write("the next report\r\n"));
     ASSERT_TRUE(file->close());
+    const int reader = ::open((dir.path() / "01.tmp.spare").c_str(), O_RDONLY | O_NONBLOCK);
+    EXPECT_GE(reader, 0) << "no lease left on the closed file";
+    if (reader >= 0) ::close(reader);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
     EXPECT_EQ(dir.read("01.tmp.spare"), "the next report\r\n") << "cut after the last byte";
     ASSERT_TRUE(platformFileSystem().replace(dir.file(L"01.tmp.spare"), dir.file(L"01.tmp")));
     EXPECT_EQ(dir.read("01.tmp"), "the next report\r\n");
