@@ -101,14 +101,14 @@ class FileSystem {
     // The file is given only when nothing else holds it: no other name and,
     // where the system can tell, nothing else with it open; and only where
     // this program may write it. An opening of the moved file (one that
-    // began before the empty file took its place, or by its new name) waits,
-    // where the system can make it, until the moved file is closed or at
-    // most for the system's own limit (Linux: the lease-break time, 45 s by
-    // default); nothing in this program opens it. A file that something else has
-    // open is still moved aside for the empty file, and left to whoever has
-    // it open: a program reading it goes on reading it whole. |emptied|
-    // tells that the empty file took the place of |name|, the file given or
-    // not.
+    // began before the empty file took its place, or by its new name)
+    // waits, where the system can make it, until the moved file is closed
+    // or at most for the system's own limit (Linux: the lease-break time,
+    // 45 s by default); nothing in this program opens it. A file that
+    // something else has open is still moved aside for the empty file, and
+    // left to whoever has it open: a program reading it goes on reading it
+    // whole. |emptied| tells that the empty file took the place of |name|,
+    // the file given or not.
     //
     // Otherwise nothing changed: when the file is not a regular file, has
     // another name or may not be written, where the system cannot tell

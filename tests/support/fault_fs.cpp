@@ -202,7 +202,6 @@ bool FaultFileSystem::remove(std::wstring_view name) { return real_.remove(name)
 platform::FileSystem::Reuse FaultFileSystem::emptyForReuse(std::wstring_view name,
                                                            std::wstring_view spare,
                                                            std::wstring_view empty) noexcept {
-    ++reuseCalls;
     if (!reusing) return {};
     Reuse reuse = real_.emptyForReuse(name, spare, empty);
     if (!reuse.file) return reuse;

@@ -71,8 +71,7 @@ class FaultFileSystem final : public platform::FileSystem {
     // answers null); a file it gives counts as created new for
     // creatingNew().
     bool reusing = false;
-    // Calls of emptyForReuse so far, and the files they gave.
-    int reuseCalls = 0;
+    // Files emptyForReuse gave so far.
     int reused = 0;
 
     // Leaves created new, in order, whether or not that succeeded.
