@@ -26,5 +26,5 @@ add_library(vtdrx_host SHARED $<TARGET_OBJECTS:vt_module> ${VT_ENTRY_POINTS_DIR}
 set_target_properties(vtdrx_host PROPERTIES OUTPUT_NAME vtdrx PREFIX ""
   RUNTIME_OUTPUT_DIRECTORY ${VT_HOST_DIR} ARCHIVE_OUTPUT_DIRECTORY ${VT_HOST_DIR})
 add_dependencies(vtdrx_host vt_host_import_libs)
-target_link_libraries(vtdrx_host PRIVATE vt_startup vt_menus vt_sumsort vt_platform
+target_link_libraries(vtdrx_host PRIVATE vt_build_options vt_startup vt_menus vt_sumsort vt_platform
   ${VT_HOST_IMPORT_LIBS})
