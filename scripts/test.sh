@@ -7,6 +7,8 @@ scripts/install-deps.sh
 
 # Every C++ file of the repository laid out as .clang-format says.
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+# Each folder includes only what its layer may (cmake/layers.txt).
+cmake -P cmake/check_layers.cmake
 
 cmake --preset ci >/dev/null
 cmake --build --preset ci
