@@ -24,6 +24,10 @@ bool parseOptions(const std::vector<std::string>& args, Options* options, std::s
             out.help = true;
             continue;
         }
+        if (arg == "--version") {
+            out.version = true;
+            continue;
+        }
         std::string name = arg;
         std::string value;
         bool hasValue = false;
@@ -84,6 +88,7 @@ Options:
   -e EXPR          evaluate the Lisp expression EXPR and print its value
                    (may be repeated; evaluated in order)
   -h, --help       show this text
+  --version        show the version and exit, loading nothing
 
 After the -e expressions each FILE is read (UTF-8) and its forms evaluated;
 their values are not printed. With neither -e nor FILE the forms are read

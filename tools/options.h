@@ -9,6 +9,7 @@ namespace vt::tools {
 
 struct Options {
     bool help = false;
+    bool version = false;                              // --version
     std::string registryFile;                          // --registry FILE
     std::vector<std::pair<char, std::string>> drives;  // --drive X=DIR
     std::string modulePath;                            // --module PATH

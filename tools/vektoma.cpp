@@ -140,6 +140,10 @@ int main(int argc, char** argv) {
         std::fputs(vt::tools::helpText(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::fputs("vektoma " VT_VERSION "\n", stdout);
+        return 0;
+    }
     try {
         return run(options);
     } catch (const std::exception& e) {

@@ -74,6 +74,13 @@ TEST(VektomaTest, ExitStatusForErrorsAndMisuse) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 
+// The project's version, as the build gives it; nothing is loaded for it.
+TEST(VektomaTest, PrintsTheVersion) {
+    Outcome run = vektoma({"--module", "/nonexistent/vtdrx", "--version"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "vektoma " VT_EXPECTED_VERSION "\n");
+}
+
 // A whole installation: the registry record, the programs folder on drive C:
 // and the start-up that runs when the plug-in is loaded.
 TEST(VektomaTest, LoadsAnInstallationAtStartUp) {
