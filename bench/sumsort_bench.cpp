@@ -1,106 +1,132 @@
-// The summation's benchmark, on one core: generated inputs at 1/16, 1/4, 1,
-// 4 and 16 times the large case (8 quantity files of 250,000 lines over
-// 50,000 keys, a catalogue of 100,000 lines lacking 30% of the keys), and
-// the many-keys case (the same lines over 2,000,000 keys, a catalogue of
-// 1,400,000 lines), each summed in a child process of its own. Prints per
-// case the time, the time per line, the parsing floor (vt_parse_floor on
-// the same quantity files) and the summation's multiple of it, and the peak
-// heap against the input. The summation and the floor run in turn, rounds
-// of --runs runs each, and each is timed by its best run: on a shared
-// machine, whose speed wanders from second to second, the two are then
-// timed under the same conditions. With --peers, the large case also as GNU
-// datamash, sqlite3 and an awk-and-sort pipeline computing the same report
-// (grouping, per-file columns, totals, catalogue join), those installed.
+// The summation's benchmark, on one core, in process, on Linux and in the
+// 32-bit Windows build: generated inputs at 1/16, 1/4, 1, 4 and 16 times the
+// large case and the many-keys case (bench/generator.h), in a folder on a
+// memory file system where there is one, so that the disk is not timed.
 //
-//   vt_sumsort_bench [--sizes 0.0625,0.25,1,4,16] [--no-many-keys] [--peers] [--cpu N]
-//                    [--runs N] [--rounds N]
-#include <sched.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// Per case: the summation and the parsing floor (bench/parse_floor.h) in
+// turn in the same process, --rounds rounds of --runs runs of each, each
+// timed by its best run of all, so that a shared machine's wandering speed
+// tells in both alike; the cases at 1 and at the largest size are also run
+// once after --idle seconds of idling (cold). The peak heap (this program's
+// operator new) and the peak resident memory of one summation, in a child
+// process of its own that does nothing else. With --peers (not on Windows)
+// the large case also as GNU datamash, sqlite3 and an awk-and-sort pipeline
+// computing the same report (grouping, per-file columns, totals, catalogue
+// join), those installed.
+//
+//   vt_sumsort_bench [--dir DIR] [--keep] [--sizes 0.0625,0.25,1,4,16] [--no-many-keys]
+//                    [--peers] [--cpu N] [--runs N] [--rounds N] [--idle SECONDS]
+//
+// With --dir the cases are in DIR/<case>, used as they are when generated
+// before (by either build); --keep leaves them there.
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "bench/generator.h"
 #include "bench/heap_meter.h"
+#include "bench/parse_floor.h"
+#include "bench/process.h"
+#include "platform/fs.h"
 #include "sumsort/summation.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-int gCpu = 0;     // the one core everything runs on
-int gRuns = 3;    // runs of the summation (in one process) and of the floor, a round
-int gRounds = 3;  // rounds of both in turn; each is timed by its best run of all
 using Clock = std::chrono::steady_clock;
 
-struct Measured {
-    int result = -1;
-    double seconds = 0;    // best of the runs
-    double peakHeap = 0;   // bytes, first run
-    double rssGrowth = 0;  // bytes, first run
-    long reportLines = 0;
+struct Options {
+    fs::path dir;
+    bool keep = false;
+    std::vector<double> sizes{1.0 / 16, 1.0 / 4, 1.0, 4.0, 16.0};
+    bool manyKeys = true;
+    bool peers = false;
+    int cpu = 0;
+    int runs = 3;
+    int rounds = 3;
+    double idleSeconds = 5;
 };
 
-long maxRssBytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss * 1024L;
+std::wstring prefixOf(const fs::path& dir) { return dir.wstring() + L"\\"; }
+
+std::vector<std::wstring> quantityFiles(const fs::path& dir, const vt::bench::Input& input) {
+    std::vector<std::wstring> files;
+    for (const std::wstring& stem : input.stems)
+        files.push_back(vt::quantityFileName(prefixOf(dir), stem, L"01"));
+    return files;
 }
 
-// Runs the summation |runs| times in a child process and reports back
-// through a pipe, so that each size starts from a fresh resident set.
-Measured measure(const fs::path& dir, const std::vector<std::wstring>& stems, int runs) {
-    int channel[2];
-    if (pipe(channel) != 0) return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        Measured m;
-        const std::wstring prefix = dir.wstring() + L"\\";
-        for (int run = 0; run < runs; ++run) {
-            const long rssBefore = maxRssBytes();
-            vt::bench::resetHeapPeak();
-            const std::size_t heapBefore = vt::bench::heapInUse();
-            const auto start = Clock::now();
-            m.result = vt::runSummation(stems, prefix + L"01.tmp", 1, prefix, L"01", nullptr);
-            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            if (run == 0) {
-                m.seconds = seconds;
-                m.peakHeap = static_cast<double>(vt::bench::heapPeak() - heapBefore);
-                m.rssGrowth = static_cast<double>(maxRssBytes() - rssBefore);
-            }
-            m.seconds = std::min(m.seconds, seconds);
-        }
-        std::ifstream report(dir / "01.tmp", std::ios::binary);
-        for (std::string line; std::getline(report, line);) ++m.reportLines;
-        const auto written = write(channel[1], &m, sizeof m);
-        _exit(written == static_cast<ssize_t>(sizeof m) ? 0 : 1);
-    }
-    close(channel[1]);
-    Measured m;
-    if (read(channel[0], &m, sizeof m) != static_cast<ssize_t>(sizeof m)) m = {};
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return m;
+// One summation of the case in |dir|, with TYP 1; its time in seconds, or
+// -1 when it failed.
+double summationSeconds(const fs::path& dir, const vt::bench::Input& input) {
+    const std::wstring prefix = prefixOf(dir);
+    const auto start = Clock::now();
+    const int result = vt::runSummation(input.stems, prefix + L"01.tmp", 1, prefix, L"01", nullptr);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return result == vt::kSummationDone ? seconds : -1;
 }
 
+double floorSeconds(const std::vector<std::wstring>& files, std::uint64_t expectedLines) {
+    const auto start = Clock::now();
+    const vt::bench::FloorResult r = vt::bench::parseFloor(files);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return r.read && r.lines == expectedLines ? seconds : -1;
+}
+
+// The child's part: one summation of the case in |dir|, its peaks into
+// |out| as "<result> <resident growth> <heap peak>".
+int measurePeaks(const fs::path& dir, const fs::path& out) {
+    vt::bench::Input input;
+    if (!vt::bench::existingInput(dir, input)) return 2;
+    const std::uint64_t residentBefore = vt::bench::residentBytes();
+    vt::bench::resetHeapPeak();
+    const std::size_t heapBefore = vt::bench::heapInUse();
+    const double seconds = summationSeconds(dir, input);
+    const std::uint64_t peak = vt::bench::peakResidentBytes();
+    std::ofstream(out) << (seconds < 0 ? 1 : 0) << ' '
+                       << (peak > residentBefore ? peak - residentBefore : 0) << ' '
+                       << vt::bench::heapPeak() - heapBefore << '\n';
+    return 0;
+}
+
+struct Peaks {
+    bool ok = false;
+    double resident = 0;
+    double heap = 0;
+};
+
+Peaks peaksOf(const fs::path& dir) {
+    const fs::path out = dir / "peaks.txt";
+    Peaks p;
+    if (vt::bench::runSelf({"--peaks", dir.string(), out.string()}) != 0) return p;
+    std::ifstream in(out);
+    int failed = 1;
+    if (in >> failed >> p.resident >> p.heap) p.ok = failed == 0;
+    return p;
+}
+
+std::uint64_t reportLines(const fs::path& dir) {
+    std::ifstream report(dir / "01.tmp", std::ios::binary);
+    std::uint64_t lines = 0;
+    for (std::string line; std::getline(report, line);) ++lines;
+    return lines;
+}
+
+#if !defined(_WIN32)
 // Runs a shell script on one core; its time in seconds, or -1.
-double scriptSeconds(const fs::path& dir, const std::string& name, const std::string& body) {
+double scriptSeconds(const fs::path& dir, int cpu, const std::string& name,
+                     const std::string& body) {
     const fs::path file = dir / (name + ".sh");
     std::ofstream(file) << "set -e; cd '" << dir.string() << "'\nexport LC_ALL=C\n" << body;
     const std::string command =
-        "taskset -c " + std::to_string(gCpu) + " bash '" + file.string() + "' >/dev/null 2>&1";
+        "taskset -c " + std::to_string(cpu) + " bash '" + file.string() + "' >/dev/null 2>&1";
     const auto start = Clock::now();
     const int status = std::system(command.c_str());
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -162,19 +188,42 @@ std::vector<Peer> peers(int files) {
     };
 }
 
-// The parsing floor on the quantity files: the best of gRuns, in seconds.
-double floorSeconds(const char* self, const fs::path& dir, int files) {
-    std::string command = "taskset -c " + std::to_string(gCpu) + " '" +
-                          (fs::path(self).parent_path() / "vt_parse_floor").string() + "' --runs " +
-                          std::to_string(gRuns);
-    for (int k = 0; k < files; ++k)
-        command += " '" + (dir / ("F" + std::to_string(k) + ".e01")).string() + "'";
-    FILE* out = popen(command.c_str(), "r");
-    if (out == nullptr) return -1;
-    double seconds = -1;
-    if (std::fscanf(out, "%lf", &seconds) != 1) seconds = -1;
-    pclose(out);
-    return seconds;
+void runPeers(const fs::path& dir, int cpu, double seconds) {
+    std::printf("\nthe large case by its peers (one core):\n");
+    double fastest = -1;
+    for (const Peer& peer : peers(8)) {
+        if (!installed(peer.tool)) {
+            std::printf("  %-38s not installed\n", peer.name);
+            continue;
+        }
+        const double s = scriptSeconds(dir, cpu, peer.tool, peer.script);
+        if (s < 0) {
+            std::printf("  %-38s failed\n", peer.name);
+            continue;
+        }
+        std::printf("  %-38s %9.1f ms\n", peer.name, s * 1e3);
+        if (fastest < 0 || s < fastest) fastest = s;
+    }
+    if (fastest > 0)
+        std::printf("  the summation takes %.3f of the fastest (goal: at most 0.05)\n",
+                    seconds / fastest);
+}
+#endif
+
+// The folder of a memory file system, or else the system's temporary one.
+fs::path defaultFolder() {
+#if defined(_WIN32)
+    const fs::path memory = "Z:\\dev\\shm";  // Wine's view of Linux's /dev/shm
+#else
+    const fs::path memory = "/dev/shm";
+#endif
+    std::error_code error;
+    if (fs::is_directory(memory, error)) return memory;
+    std::printf(
+        "note: no memory file system (%s); the files are on disk, so reading them and "
+        "writing the report are timed with the disk\n",
+        memory.string().c_str());
+    return fs::temp_directory_path();
 }
 
 std::vector<double> parseSizes(const std::string& list) {
@@ -184,112 +233,143 @@ std::vector<double> parseSizes(const std::string& list) {
     return sizes;
 }
 
+bool parseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool value = i + 1 < argc;
+        if (arg == "--dir" && value) {
+            o.dir = argv[++i];
+        } else if (arg == "--keep") {
+            o.keep = true;
+        } else if (arg == "--sizes" && value) {
+            o.sizes = parseSizes(argv[++i]);
+        } else if (arg == "--no-many-keys") {
+            o.manyKeys = false;
+        } else if (arg == "--peers") {
+            o.peers = true;
+        } else if (arg == "--cpu" && value) {
+            o.cpu = std::atoi(argv[++i]);
+        } else if (arg == "--runs" && value) {
+            o.runs = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--rounds" && value) {
+            o.rounds = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--idle" && value) {
+            o.idleSeconds = std::atof(argv[++i]);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct Case {
+    std::string name;
+    double scale;  // 0 for the many-keys case
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<double> sizes{1.0 / 16, 1.0 / 4, 1.0, 4.0, 16.0};
-    bool manyKeys = true;
-    bool withPeers = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--sizes" && i + 1 < argc) {
-            sizes = parseSizes(argv[++i]);
-        } else if (arg == "--no-many-keys") {
-            manyKeys = false;
-        } else if (arg == "--cpu" && i + 1 < argc) {
-            gCpu = std::atoi(argv[++i]);
-        } else if (arg == "--runs" && i + 1 < argc) {
-            gRuns = std::max(1, std::atoi(argv[++i]));
-        } else if (arg == "--rounds" && i + 1 < argc) {
-            gRounds = std::max(1, std::atoi(argv[++i]));
-        } else if (arg == "--peers") {
-            withPeers = true;
-        } else {
-            std::fprintf(stderr,
-                         "usage: %s [--sizes a,b,..] [--no-many-keys] [--peers] [--cpu N] [--runs "
-                         "N] [--rounds N]\n",
-                         argv[0]);
-            return 2;
-        }
+    if (argc == 4 && std::string(argv[1]) == "--peaks") return measurePeaks(argv[2], argv[3]);
+    Options o;
+    if (!parseOptions(argc, argv, o)) {
+        std::fprintf(stderr,
+                     "usage: %s [--dir DIR] [--keep] [--sizes a,b,..] [--no-many-keys] [--peers] "
+                     "[--cpu N] [--runs N] [--rounds N] [--idle SECONDS]\n",
+                     argv[0]);
+        return 2;
     }
-#if defined(__linux__)
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(gCpu, &one);
-    sched_setaffinity(0, sizeof one, &one);  // one core, like the floor and the peers
-#endif
-
+    vt::bench::pinToCpu(o.cpu);
+    const bool ownFolder = o.dir.empty();
     const fs::path root =
-        fs::temp_directory_path() / ("vt-sumsort-bench-" + std::to_string(getpid()));
-    std::printf("%-9s %10s %8s %11s %9s %8s %9s %8s %8s %8s\n", "case", "lines", "keys",
-                "bytes read", "time ms", "ns/line", "floor ms", "x floor", "heap MB", "x input");
-    double largePerLine = -1, largeSeconds = -1, largestPerLine = -1, largestScale = 0;
-    fs::path largeDir;
-    std::vector<std::pair<double, std::size_t>> cases;
-    for (double scale : sizes) cases.emplace_back(scale, 0);
-    if (manyKeys) cases.emplace_back(1.0, 2000000);
-    for (const auto& [scale, keys] : cases) {
-        const fs::path dir = root / (std::to_string(scale) + "-" + std::to_string(keys));
-        fs::create_directories(dir);
-        const vt::bench::Input input = vt::bench::generateInput(dir, scale, 42, keys);
-        // The summation and the floor in turn, so that both see the machine
-        // as it is at the time; the heap is the first round's.
-        Measured m;
-        double floor = -1;
-        for (int round = 0; round < gRounds; ++round) {
-            const Measured r = measure(dir, input.stems, gRuns);
-            const double f = floorSeconds(argv[0], dir, static_cast<int>(input.stems.size()));
-            if (round == 0 || r.result != 0) m = r;
-            m.seconds = std::min(m.seconds, r.seconds);
-            if (f > 0 && (floor < 0 || f < floor)) floor = f;
-            if (r.result != 0) break;
+        ownFolder
+            ? defaultFolder() / ("vt-sumsort-bench-" + std::to_string(vt::platform::processId()))
+            : o.dir;
+    std::printf("%zu-bit build, files in %s\n", sizeof(void*) * 8, root.string().c_str());
+    std::printf("%-9s %10s %9s %11s %9s %7s %9s %7s %8s %6s %8s %6s %9s\n", "case", "lines", "keys",
+                "bytes read", "time ms", "ns/line", "floor ms", "x floor", "heap MB", "x in",
+                "res. MB", "x in", "cold ms");
+
+    std::vector<Case> cases;
+    for (const double scale : o.sizes)
+        cases.push_back({(std::ostringstream() << scale).str(), scale});
+    if (o.manyKeys) cases.push_back({"many keys", 0});
+    const double largest = o.sizes.empty() ? 0 : *std::max_element(o.sizes.begin(), o.sizes.end());
+    double largeSeconds = -1, largePerLine = -1, largeColdPerLine = -1;
+    double largestPerLine = -1, largestColdPerLine = -1;
+    bool failed = false;
+    for (const Case& c : cases) {
+        const fs::path dir = root / (c.scale == 0 ? std::string("many") : "x" + c.name);
+        const vt::bench::Input input =
+            c.scale == 0 ? vt::bench::manyKeysInput(dir) : vt::bench::largeInput(dir, c.scale);
+        const std::vector<std::wstring> files = quantityFiles(dir, input);
+        const double lines = static_cast<double>(input.linesPerFile * input.stems.size());
+        const Peaks peaks = peaksOf(dir);
+        // Cold: the first run after the machine has idled.
+        double cold = -1;
+        if (c.scale == 1.0 || (c.scale == largest && largest > 1)) {
+            vt::bench::idle(o.idleSeconds);
+            cold = summationSeconds(dir, input);
         }
-        const double n = static_cast<double>(input.linesPerFile * input.stems.size());
-        const double perLine = m.seconds * 1e9 / n;
-        const std::string name =
-            keys != 0 ? std::string("many keys") : (std::ostringstream() << scale).str();
-        std::printf("%-9s %10.0f %8zu %11llu %9.1f %8.1f %9.1f %8.2f %8.1f %8.2f%s\n", name.c_str(),
-                    n, input.keys, static_cast<unsigned long long>(input.bytes), m.seconds * 1e3,
-                    perLine, floor * 1e3, m.seconds / floor, m.peakHeap / 1e6,
-                    m.peakHeap / static_cast<double>(input.bytes),
-                    m.result == 0 && static_cast<std::size_t>(m.reportLines) >= input.keys * 6 / 10
-                        ? ""
-                        : "  (summation failed)");
-        if (keys == 0 && scale == 1.0) {
-            largeSeconds = m.seconds;
-            largePerLine = perLine;
-            largeDir = dir;
+        double best = -1, floor = -1;
+        auto keepBest = [](double& b, double s) {
+            if (s > 0 && (b < 0 || s < b)) b = s;
+            return s > 0;
+        };
+        bool ok = peaks.ok;
+        for (int round = 0; round < o.rounds && ok; ++round) {
+            for (int run = 0; run < o.runs && ok; ++run)
+                ok = keepBest(best, summationSeconds(dir, input));
+            for (int run = 0; run < o.runs && ok; ++run)
+                ok = keepBest(floor, floorSeconds(files, input.linesPerFile * input.stems.size()));
+        }
+        ok = ok && reportLines(dir) == input.distinctKeys;
+        failed = failed || !ok;
+        const double bytes = static_cast<double>(input.bytes);
+        const double perLine = best * 1e9 / lines;
+        std::printf("%-9s %10.0f %9llu %11llu %9.1f %7.1f %9.1f %7.2f %8.1f %6.2f %8.1f %6.2f ",
+                    c.name.c_str(), lines, static_cast<unsigned long long>(input.distinctKeys),
+                    static_cast<unsigned long long>(input.bytes), best * 1e3, perLine, floor * 1e3,
+                    best / floor, peaks.heap / 1e6, peaks.heap / bytes, peaks.resident / 1e6,
+                    peaks.resident / bytes);
+        if (cold > 0) {
+            std::printf("%9.1f", cold * 1e3);
         } else {
-            if (keys == 0 && scale > largestScale) {
-                largestScale = scale;
-                largestPerLine = perLine;
-            }
-            fs::remove_all(dir);
+            std::printf("%9s", "");
+        }
+        std::printf("%s\n", ok ? "" : "  (failed)");
+        std::fflush(stdout);
+        if (c.scale == 1.0) {
+            largeSeconds = best;
+            largePerLine = perLine;
+            largeColdPerLine = cold * 1e9 / lines;
+        } else if (c.scale == largest) {
+            largestPerLine = perLine;
+            largestColdPerLine = cold * 1e9 / lines;
+        }
+        const bool peersHere = o.peers && c.scale == 1.0;
+        if (!o.keep && !peersHere) fs::remove_all(dir);
+    }
+    if (largePerLine > 0 && largestPerLine > 0) {
+        std::printf(
+            "\ntime per line at %g times the large case against the large case "
+            "(goal: at most 1.5): warm %.2f, cold %.2f (cold against the large case "
+            "warm: %.2f)\n",
+            largest, largestPerLine / largePerLine, largestColdPerLine / largeColdPerLine,
+            largestColdPerLine / largePerLine);
+    }
+#if !defined(_WIN32)
+    if (o.peers && largeSeconds > 0) runPeers(root / "x1", o.cpu, largeSeconds);
+#else
+    if (o.peers && largeSeconds > 0) std::printf("\nthe peers run in the Linux build only\n");
+#endif
+    if (!o.keep) {
+        std::error_code error;
+        if (ownFolder) {
+            fs::remove_all(root, error);
+        } else {
+            fs::remove_all(root / "x1", error);
         }
     }
-    if (largePerLine > 0 && largestScale > 1)
-        std::printf("\ngrowth: %.1f ns per line at %g times the large case, %.1f at 1: %.2f\n",
-                    largestPerLine, largestScale, largePerLine, largestPerLine / largePerLine);
-    if (withPeers && largeSeconds > 0) {
-        std::printf("\nthe large case by its peers (one core):\n");
-        double fastest = -1;
-        for (const Peer& peer : peers(8)) {
-            if (!installed(peer.tool)) {
-                std::printf("  %-38s not installed\n", peer.name);
-                continue;
-            }
-            const double seconds = scriptSeconds(largeDir, peer.tool, peer.script);
-            if (seconds < 0) {
-                std::printf("  %-38s failed\n", peer.name);
-                continue;
-            }
-            std::printf("  %-38s %9.1f ms  summation %.3f of it\n", peer.name, seconds * 1e3,
-                        largeSeconds / seconds);
-            if (fastest < 0 || seconds < fastest) fastest = seconds;
-        }
-        if (fastest > 0)
-            std::printf("  the summation takes %.3f of the fastest\n", largeSeconds / fastest);
-    }
-    fs::remove_all(root);
-    return 0;
+    return failed ? 1 : 0;
 }
