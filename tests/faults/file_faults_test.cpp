@@ -88,7 +88,7 @@ TEST_F(FileFaultsTest, TheReportCannotBeWrittenAtEachStep) {
                 nextCase(std::string(c.what) + (overEarlier ? ", over the earlier report" : ""));
             FaultFileSystem fs;
             fs.reusing = overEarlier;
-            const vt::test::InjectedFileFault* fault = nullptr;
+            const Fault* fault = nullptr;
             const Fault* replace = nullptr;
             if (c.opening != 0)
                 fault = &fs.writing(L"01.tmp", c.fault, Fault::once(c.opening));
@@ -98,7 +98,7 @@ TEST_F(FileFaultsTest, TheReportCannotBeWrittenAtEachStep) {
                 fault = &fs.creatingNew(c.fault);  // a refusal holds for every name tried
             summarise(kStems, 1);
             if (fault != nullptr) {
-                EXPECT_GE(fault->fired, 1);
+                EXPECT_GE(fault->fired(), 1);
             }
             if (replace != nullptr) {
                 EXPECT_EQ(replace->fired(), 1);
@@ -153,7 +153,7 @@ TEST_F(FileFaultsTest, InputFilesThatCannotBeRead) {
             const auto row = nextCase(std::string(leaf) + " " + f.what);
             const std::wstring wide(leaf, leaf + std::char_traits<char>::length(leaf));
             FaultFileSystem fs;
-            const vt::test::InjectedFileFault* fault = nullptr;
+            const Fault* fault = nullptr;
             if (f.fault) {
                 fault = &fs.reading(wide, *f.fault);
             } else {
@@ -162,7 +162,7 @@ TEST_F(FileFaultsTest, InputFilesThatCannotBeRead) {
             }
             summarise(kStems, 1);
             if (fault != nullptr) {
-                EXPECT_GE(fault->fired, 1);
+                EXPECT_GE(fault->fired(), 1);
             }
             EXPECT_EQ(host().commandLine(), kFileMessage);
             const bool quantityFile = wide == L"F2.e01";
@@ -191,7 +191,7 @@ TEST_F(FileFaultsTest, FilesThatGoAfterOpeningOrMisstateTheirSize) {
             const auto& fault = fs.reading(
                 wide, vanishes ? FileFault{.vanishAfter = true} : FileFault{.size = sizes[i]});
             summarise(kStems, 1);
-            EXPECT_GE(fault.fired, 1);
+            EXPECT_GE(fault.fired(), 1);
             EXPECT_EQ(host().commandLine(), L"");
             EXPECT_EQ(read("01.tmp"), kReport);
         }

@@ -21,6 +21,7 @@
 namespace {
 
 using vt::sim::Event;
+using vt::sim::Fault;
 using vt::sim::Host;
 using vt::test::FaultFileSystem;
 using vt::test::FileFault;
@@ -250,14 +251,14 @@ TEST_F(CommandTest, FailuresEndWithTheirMessage) {
     for (const auto& c : cases) {
         const auto row = nextCase(c.what);
         FaultFileSystem fs;
-        const vt::test::InjectedFileFault* fault = nullptr;
+        const Fault* fault = nullptr;
         if (c.leaf != nullptr && c.writing)
             fault = &fs.creatingNew(c.fault);
         else if (c.leaf != nullptr)
             fault = &fs.reading(c.leaf, c.fault);
         call(L"(mo_sumsort \"01\" '(" + std::wstring(c.stems) + L") 1 " + d + L")");
         if (fault != nullptr) {
-            EXPECT_EQ(fault->fired, 1);
+            EXPECT_EQ(fault->fired(), 1);
         }
         EXPECT_EQ(fs.openFiles, 0);
         EXPECT_EQ(host().alerts(), c.alerts);

@@ -315,7 +315,7 @@ TEST_F(SummationTest, FailedWritesLeaveAnEmptyReport) {
     for (const auto& c : cases) {
         const auto row = nextCase(c.what);
         FaultFileSystem fs;
-        const vt::test::InjectedFileFault* fault = nullptr;
+        const Fault* fault = nullptr;
         const Fault* replace = nullptr;
         if (c.replaceFails)
             replace = &fs.replacing(Fault::once());
@@ -323,7 +323,7 @@ TEST_F(SummationTest, FailedWritesLeaveAnEmptyReport) {
             fault = &fs.creatingNew(c.fault);  // a refusal holds for every name tried
         EXPECT_EQ(run(files, {L"F1", L"F2"}, 1), vt::kSummationFileFailed);
         if (fault != nullptr) {
-            EXPECT_GE(fault->fired, 1);
+            EXPECT_GE(fault->fired(), 1);
         }
         if (replace != nullptr) {
             EXPECT_EQ(replace->fired(), 1);
@@ -340,7 +340,7 @@ TEST_F(SummationTest, FailedWritesLeaveAnEmptyReport) {
     const auto& fault = fs.writing(L"01.tmp", {.refuse = true}, Fault::once());
     std::filesystem::remove(dir.path() / "01.tmp");
     EXPECT_EQ(run(files, {L"F1", L"F2"}, 1), vt::kSummationFileFailed);
-    EXPECT_EQ(fault.fired, 1);
+    EXPECT_EQ(fault.fired(), 1);
     EXPECT_EQ(fs.openings(), 1);
     EXPECT_FALSE(dir.exists("01.tmp"));
 }
@@ -358,7 +358,7 @@ TEST_F(SummationTest, MemoryThatRunsOutGivesResultTwoAndAnEmptyReport) {
         const auto& fault =
             *leaf == 0 ? fs.creatingNew({.throws = true}) : fs.reading(leaf, {.throws = true});
         EXPECT_EQ(run(files, {L"F1", L"F2"}, 1), vt::kSummationOutOfMemory);
-        EXPECT_EQ(fault.fired, 1);
+        EXPECT_EQ(fault.fired(), 1);
         EXPECT_EQ(report(), "");
         EXPECT_EQ(fs.openFiles, 0);
         EXPECT_TRUE(alerts().empty());

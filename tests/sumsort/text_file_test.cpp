@@ -99,14 +99,14 @@ TEST(ReadTextFile, ReadsToTheEndWhateverSizeIsReported) {
         const auto text = vt::readTextFile(dir.file(L"q.e01"));
         ASSERT_TRUE(text.has_value());
         EXPECT_EQ(*text, content) << "size reported " << pretended;
-        EXPECT_GE(fault.fired, 1) << "size reported " << pretended;
+        EXPECT_GE(fault.fired(), 1) << "size reported " << pretended;
     }
     EXPECT_EQ(fs.openFiles, 0);
 
     EXPECT_FALSE(vt::readTextFile(dir.file(L"missing")).has_value());
     const auto& fault = fs.reading(L"q.e01", {.failAfter = 100});  // the second read fails
     EXPECT_FALSE(vt::readTextFile(dir.file(L"q.e01")).has_value()) << "a failed read is no text";
-    EXPECT_EQ(fault.fired, 1);
+    EXPECT_EQ(fault.fired(), 1);
 }
 
 }  // namespace

@@ -19,38 +19,16 @@ void removeNamed(std::wstring_view name) {
 #endif
 }
 
-// The fault of |leaf| in |faults| if it strikes this opening, or null.
-InjectedFileFault* strikingFault(std::map<std::wstring, InjectedFileFault>& faults,
-                                 const std::wstring& leaf) {
-    const auto found = faults.find(leaf);
-    if (found == faults.end() || !found->second.when.strikes()) return nullptr;
-    return &found->second;
-}
-
-// What every opening shares: the refusal, the throw and the vanishing
-// around the real opening.
+// What every opening struck shares: the refusal, the throw and the
+// vanishing around the real opening.
 template <class Open>
-auto openWithFault(std::wstring_view name, InjectedFileFault* fault, Open open)
-    -> decltype(open()) {
+auto openWithFault(std::wstring_view name, const FileFault* fault, Open open) -> decltype(open()) {
     if (fault == nullptr) return open();
-    const FileFault& what = fault->what;
-    if (what.throws) {
-        ++fault->fired;
-        throw std::bad_alloc();
-    }
-    if (what.refuse) {
-        ++fault->fired;
-        return nullptr;
-    }
-    if (what.vanishBefore) {
-        ++fault->fired;
-        removeNamed(name);
-    }
+    if (fault->throws) throw std::bad_alloc();
+    if (fault->refuse) return nullptr;
+    if (fault->vanishBefore) removeNamed(name);
     auto file = open();
-    if (file && what.vanishAfter) {
-        ++fault->fired;
-        removeNamed(name);
-    }
+    if (file && fault->vanishAfter) removeNamed(name);
     return file;
 }
 
@@ -59,25 +37,21 @@ auto openWithFault(std::wstring_view name, InjectedFileFault* fault, Open open)
 class FaultFileSystem::Readable final : public platform::ReadableFile {
   public:
     Readable(FaultFileSystem& owner, std::unique_ptr<platform::ReadableFile> real,
-             InjectedFileFault* fault)
+             const FileFault* fault)
         : owner_(owner), real_(std::move(real)), fault_(fault) {
         ++owner_.openFiles;
     }
     ~Readable() override { --owner_.openFiles; }
 
     std::optional<std::uint64_t> size() override {
-        if (fault_ == nullptr || !fault_->what.size) return real_->size();
-        ++fault_->fired;
-        return *fault_->what.size;
+        if (fault_ == nullptr || !fault_->size) return real_->size();
+        return *fault_->size;
     }
 
     std::optional<std::size_t> read(char* buffer, std::size_t capacity) override {
-        if (fault_ != nullptr && fault_->what.failAfter) {
-            const std::size_t limit = *fault_->what.failAfter;
-            if (read_ >= limit) {
-                ++fault_->fired;
-                return std::nullopt;
-            }
+        if (fault_ != nullptr && fault_->failAfter) {
+            const std::size_t limit = *fault_->failAfter;
+            if (read_ >= limit) return std::nullopt;
             capacity = std::min(capacity, limit - read_);
         }
         const std::optional<std::size_t> got = real_->read(buffer, capacity);
@@ -88,28 +62,27 @@ class FaultFileSystem::Readable final : public platform::ReadableFile {
   private:
     FaultFileSystem& owner_;
     std::unique_ptr<platform::ReadableFile> real_;
-    InjectedFileFault* fault_;
+    const FileFault* fault_;
     std::size_t read_ = 0;
 };
 
 class FaultFileSystem::Writable final : public platform::WritableFile {
   public:
     Writable(FaultFileSystem& owner, std::unique_ptr<platform::WritableFile> real,
-             InjectedFileFault* fault)
+             const FileFault* fault)
         : owner_(owner), real_(std::move(real)), fault_(fault) {
         ++owner_.openFiles;
     }
     ~Writable() override { --owner_.openFiles; }
 
     bool write(std::string_view bytes) override {
-        if (fault_ != nullptr && fault_->what.failAfter) {
-            const std::size_t limit = *fault_->what.failAfter;
+        if (fault_ != nullptr && fault_->failAfter) {
+            const std::size_t limit = *fault_->failAfter;
             const std::size_t room = limit - std::min(limit, written_);
             if (bytes.size() > room) {
                 real_->write(bytes.substr(0, room));  // part of it reaches the file
                 written_ += room;
                 failed_ = true;
-                ++fault_->fired;
                 return false;
             }
         }
@@ -120,15 +93,14 @@ class FaultFileSystem::Writable final : public platform::WritableFile {
 
     bool close() override {
         const bool closed = real_->close() && !failed_;
-        if (fault_ == nullptr || !fault_->what.closeFails) return closed;
-        ++fault_->fired;
+        if (fault_ == nullptr || !fault_->closeFails) return closed;
         return false;
     }
 
   private:
     FaultFileSystem& owner_;
     std::unique_ptr<platform::WritableFile> real_;
-    InjectedFileFault* fault_;
+    const FileFault* fault_;
     std::size_t written_ = 0;
     bool failed_ = false;
 };
@@ -138,14 +110,18 @@ FaultFileSystem::FaultFileSystem()
 
 FaultFileSystem::~FaultFileSystem() { platform::setFileSystem(previous_); }
 
-const InjectedFileFault& FaultFileSystem::reading(const std::wstring& leaf, FileFault what,
-                                                  sim::Fault when) {
-    return readFaults_[leaf] = InjectedFileFault{what, when};
+const FileFault* FaultFileSystem::strikes(Injected& fault) {
+    return fault.when.strikes() ? &fault.what : nullptr;
 }
 
-const InjectedFileFault& FaultFileSystem::writing(const std::wstring& leaf, FileFault what,
-                                                  sim::Fault when) {
-    return writeFaults_[leaf] = InjectedFileFault{what, when};
+const sim::Fault& FaultFileSystem::reading(const std::wstring& leaf, FileFault what,
+                                           sim::Fault when) {
+    return (readFaults_[leaf] = Injected{what, when}).when;
+}
+
+const sim::Fault& FaultFileSystem::writing(const std::wstring& leaf, FileFault what,
+                                           sim::Fault when) {
+    return (writeFaults_[leaf] = Injected{what, when}).when;
 }
 
 int FaultFileSystem::openings() const {
@@ -162,7 +138,8 @@ std::wstring FaultFileSystem::leafOf(std::wstring_view name) {
 std::unique_ptr<platform::ReadableFile> FaultFileSystem::openForReading(std::wstring_view name) {
     const std::wstring leaf = leafOf(name);
     opened.push_back(leaf);
-    InjectedFileFault* fault = strikingFault(readFaults_, leaf);
+    const auto found = readFaults_.find(leaf);
+    const FileFault* fault = found == readFaults_.end() ? nullptr : strikes(found->second);
     auto file = openWithFault(name, fault, [&] { return real_.openForReading(name); });
     if (!file) return nullptr;
     return std::make_unique<Readable>(*this, std::move(file), fault);
@@ -171,21 +148,22 @@ std::unique_ptr<platform::ReadableFile> FaultFileSystem::openForReading(std::wst
 std::unique_ptr<platform::WritableFile> FaultFileSystem::createForWriting(std::wstring_view name) {
     const std::wstring leaf = leafOf(name);
     ++writeOpenings[leaf];
-    InjectedFileFault* fault = strikingFault(writeFaults_, leaf);
+    const auto found = writeFaults_.find(leaf);
+    const FileFault* fault = found == writeFaults_.end() ? nullptr : strikes(found->second);
     auto file = openWithFault(name, fault, [&] { return real_.createForWriting(name); });
     if (!file) return nullptr;
     return std::make_unique<Writable>(*this, std::move(file), fault);
 }
 
-const InjectedFileFault& FaultFileSystem::creatingNew(FileFault what, sim::Fault when) {
-    return newFault_ = InjectedFileFault{what, when};
+const sim::Fault& FaultFileSystem::creatingNew(FileFault what, sim::Fault when) {
+    return (newFault_ = Injected{what, when}).when;
 }
 
 const sim::Fault& FaultFileSystem::replacing(sim::Fault when) { return replaceFault_ = when; }
 
 std::unique_ptr<platform::WritableFile> FaultFileSystem::createNew(std::wstring_view name) {
     createdNew.push_back(leafOf(name));
-    InjectedFileFault* fault = newFault_.when.strikes() ? &newFault_ : nullptr;
+    const FileFault* fault = strikes(newFault_);
     auto file = openWithFault(name, fault, [&] { return real_.createNew(name); });
     if (!file) return nullptr;
     return std::make_unique<Writable>(*this, std::move(file), fault);
@@ -206,8 +184,7 @@ platform::FileSystem::Reuse FaultFileSystem::emptyForReuse(std::wstring_view nam
     Reuse reuse = real_.emptyForReuse(name, spare, empty);
     if (!reuse.file) return reuse;
     try {
-        InjectedFileFault* fault = newFault_.when.strikes() ? &newFault_ : nullptr;
-        reuse.file = std::make_unique<Writable>(*this, std::move(reuse.file), fault);
+        reuse.file = std::make_unique<Writable>(*this, std::move(reuse.file), strikes(newFault_));
         ++reused;
     } catch (...) {
         reuse.file.reset();

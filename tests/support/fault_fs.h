@@ -5,9 +5,12 @@
 // ("01.tmp"). A fault is set on the openings of one file for reading, or on
 // its openings for writing (each creation or emptying), and a
 // Fault (simhost/fault.h) says which of those openings it strikes: for
-// reading every one unless told otherwise. What then goes wrong is the
-// FileFault. While a FaultFileSystem exists it is the file system in use;
-// its destructor puts back the one it replaced.
+// reading every one unless told otherwise. What then goes wrong with a
+// struck opening, and with the file it opens, is the FileFault. The Fault
+// that the setting answers counts the openings struck (fired()), as the
+// simulated host's and the allocator's faults count the calls struck.
+// While a FaultFileSystem exists it is the file system in use; its
+// destructor puts back the one it replaced.
 #pragma once
 
 #include <cstddef>
@@ -39,15 +42,6 @@ struct FileFault {
     bool closeFails = false;  // close() reports a failure, when writing
 };
 
-// A FileFault set on a file, with the openings it strikes and how often it
-// took effect: an opening refused, thrown or removed, a read or a write
-// that failed, a size misstated, a close that failed.
-struct InjectedFileFault {
-    FileFault what;
-    sim::Fault when;
-    int fired = 0;
-};
-
 class FaultFileSystem final : public platform::FileSystem {
   public:
     FaultFileSystem();
@@ -56,15 +50,14 @@ class FaultFileSystem final : public platform::FileSystem {
     FaultFileSystem& operator=(const FaultFileSystem&) = delete;
 
     // Sets |what| on the openings of |leaf| for reading that |when| strikes.
-    const InjectedFileFault& reading(const std::wstring& leaf, FileFault what,
-                                     sim::Fault when = sim::Fault::persistent());
+    const sim::Fault& reading(const std::wstring& leaf, FileFault what,
+                              sim::Fault when = sim::Fault::persistent());
     // Sets |what| on the openings of |leaf| for writing that |when| strikes.
-    const InjectedFileFault& writing(const std::wstring& leaf, FileFault what, sim::Fault when);
+    const sim::Fault& writing(const std::wstring& leaf, FileFault what, sim::Fault when);
 
     // Sets |what| on the files created new (createNew), whatever their
     // name, that |when| strikes.
-    const InjectedFileFault& creatingNew(FileFault what,
-                                         sim::Fault when = sim::Fault::persistent());
+    const sim::Fault& creatingNew(FileFault what, sim::Fault when = sim::Fault::persistent());
     // The replaces that |when| strikes answer false and change nothing.
     const sim::Fault& replacing(sim::Fault when);
     // Whether emptyForReuse is passed on to the platform's own (else it
@@ -102,9 +95,17 @@ class FaultFileSystem final : public platform::FileSystem {
     class Readable;
     class Writable;
 
-    std::map<std::wstring, InjectedFileFault> readFaults_;
-    std::map<std::wstring, InjectedFileFault> writeFaults_;
-    InjectedFileFault newFault_;
+    // What goes wrong with the openings that |when| strikes.
+    struct Injected {
+        FileFault what;
+        sim::Fault when;
+    };
+    // |fault|'s FileFault if it strikes this opening, or null.
+    static const FileFault* strikes(Injected& fault);
+
+    std::map<std::wstring, Injected> readFaults_;
+    std::map<std::wstring, Injected> writeFaults_;
+    Injected newFault_;
     sim::Fault replaceFault_;
     platform::FileSystem& real_;
     platform::FileSystem* previous_;
