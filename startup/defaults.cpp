@@ -66,9 +66,6 @@ void assign(const defaults::ScheduleList& list) {
     if (value) sds_putsym(list.symbol, value.get());
 }
 
-// A step of the defaults runner; the initialiser's result is disregarded.
-void runStep(int (*initialiser)()) { initialiser(); }
-
 }  // namespace
 
 int setConstructionDefaults() {
@@ -95,9 +92,9 @@ int setProductScheduleDefaults() {
 }
 
 int setAllDefaults(OdString /*programsDir*/) {
-    runStep(&setConstructionDefaults);
-    runStep(&setRoomDefaults);
-    runStep(&setProductScheduleDefaults);
+    setConstructionDefaults();
+    setRoomDefaults();
+    setProductScheduleDefaults();
     return 1;
 }
 

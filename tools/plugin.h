@@ -11,11 +11,6 @@
 
 namespace vt::tools {
 
-// The entry points under the names the plug-in library exports them by.
-inline constexpr const char* kApiVersionSymbol = kApiVersionExport;
-inline constexpr const char* kCreateModuleSymbol = kCreateModuleExport;
-inline constexpr const char* kEntryPointSymbol = kEntryPointExport;
-
 struct Plugin {
     void* handle = nullptr;  // what the system loader gave; the module's HINSTANCE
     void (*getApiVersion)(int&, int&, int&, int&) = nullptr;

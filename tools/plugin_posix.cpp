@@ -28,9 +28,9 @@ bool loadPlugin(const std::string& path, Plugin* plugin, std::string* error) {
     }
     Plugin found;
     found.handle = handle;
-    if (!lookUp(handle, kApiVersionSymbol, &found.getApiVersion, error) ||
-        !lookUp(handle, kCreateModuleSymbol, &found.createModuleObject, error) ||
-        !lookUp(handle, kEntryPointSymbol, &found.entryPoint, error)) {
+    if (!lookUp(handle, kApiVersionExport, &found.getApiVersion, error) ||
+        !lookUp(handle, kCreateModuleExport, &found.createModuleObject, error) ||
+        !lookUp(handle, kEntryPointExport, &found.entryPoint, error)) {
         dlclose(handle);
         return false;
     }

@@ -40,9 +40,9 @@ bool loadPlugin(const std::string& path, Plugin* plugin, std::string* error) {
     }
     Plugin found;
     found.handle = module;
-    if (!lookUp(module, kApiVersionSymbol, &found.getApiVersion, error) ||
-        !lookUp(module, kCreateModuleSymbol, &found.createModuleObject, error) ||
-        !lookUp(module, kEntryPointSymbol, &found.entryPoint, error)) {
+    if (!lookUp(module, kApiVersionExport, &found.getApiVersion, error) ||
+        !lookUp(module, kCreateModuleExport, &found.createModuleObject, error) ||
+        !lookUp(module, kEntryPointExport, &found.entryPoint, error)) {
         FreeLibrary(module);
         return false;
     }
