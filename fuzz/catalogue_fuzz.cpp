@@ -1,4 +1,5 @@
-// Catalogue look-ups on any catalogue text and key list.
+// Catalogue look-ups on any catalogue text and key list, indexed for the
+// keys of the list.
 //
 // The first byte gives the length of the key section that follows it; its
 // keys are separated by line feeds, and the rest of the input is the
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "sumsort/catalogue.h"
+#include "tests/support/listed_keys.h"
 
 namespace {
 
@@ -83,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             keys.emplace_back(lines[n].substr(2, quote - 2));
     }
 
-    vt::Catalogue catalogue{std::string(text)};
+    vt::test::ListedCatalogue catalogue(text, keys);
     std::size_t resume = 0;
     for (const std::string& key : keys) {
         const std::optional<std::string_view> found = catalogue.lookUp(key);

@@ -1,31 +1,33 @@
-// Record files of any bytes: line splitting, the fields of each record, the
-// grouping by key and the key order.
+// Quantity files of any bytes: the summation's scan of the records, its
+// sums per key and its key order.
 //
-// The lines are split here as well, plainly (at each line feed, less one
-// carriage return before it, empty lines left out), and every record array
-// is checked against them:
-// - one key per distinct key text, with its records in file order, its
-//   quantities those of its lines, its sum their sum in file order, and the
-//   sort form of the key alone; no key holds a space or a line end;
-// - the comparison is a strict weak order on a sample of the keys:
-//   irreflexive, antisymmetric and transitive, equal for equal key texts
-//   wherever they are stored, and it agrees with comparing the sort forms
-//   and then the key texts as unsigned characters;
-// - after sorting, the keys are strictly in that order;
-// - reading keys only (as the summation reads quantity files) gives the
-//   same keys, sums and counts, and sorts them alike.
+// The lines are split here as well, plainly (tests/support/record_lines.h),
+// and the summation is checked against them:
+// - the scan gives the records of the plain split, keys and quantities bit
+//   for bit, reading nothing of the bytes after the text;
+// - the sums have one key per distinct key text, in first appearance, none
+//   with a space or a line feed, each with its quantities summed in file
+//   order and taken through their two-decimal text;
+// - the key order is a permutation of the keys, strictly ascending by sort
+//   form and then key text, as unsigned characters.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "sumsort/key_sums.h"
+#include "sumsort/number_format.h"
+#include "sumsort/record_scan.h"
 #include "sumsort/records.h"
+#include "tests/support/record_lines.h"
 
 namespace {
 
@@ -36,102 +38,72 @@ void require(bool condition, const char* what) {
     }
 }
 
-int sign(int c) { return (c > 0) - (c < 0); }
-
 // Sort forms first, then key texts, as unsigned characters.
-int plainCompare(const vt::RecordKey& a, const vt::RecordKey& b) {
-    const int c = a.form.compare(b.form);
-    return sign(c != 0 ? c : a.key.compare(b.key));
+int plainCompare(std::string_view a, std::string_view b) {
+    const int c = vt::keySortForm(a).compare(vt::keySortForm(b));
+    return c != 0 ? c : a.compare(b);
 }
 
-constexpr std::size_t kSample = 24;
-
-void checkOrderOnSample(const std::vector<vt::RecordKey>& keys) {
-    const std::size_t n = std::min(keys.size(), kSample);
-    for (std::size_t i = 0; i < n; ++i) {
-        require(vt::compareRecordKeys(keys[i], keys[i]) == 0, "a key compares equal to itself");
-        // The same key text and form, stored elsewhere.
-        const std::string form(keys[i].form), text(keys[i].key);
-        vt::RecordKey copy = keys[i];
-        copy.form = form;
-        copy.key = text;
-        require(vt::compareRecordKeys(keys[i], copy) == 0, "equal keys compare equal");
-        for (std::size_t j = 0; j < n; ++j) {
-            const int ij = vt::compareRecordKeys(keys[i], keys[j]);
-            require(ij == plainCompare(keys[i], keys[j]), "forms, then key texts");
-            require(ij == -vt::compareRecordKeys(keys[j], keys[i]), "antisymmetric");
-            for (std::size_t k = 0; k < n; ++k) {
-                const int jk = vt::compareRecordKeys(keys[j], keys[k]);
-                if (ij <= 0 && jk <= 0)
-                    require(vt::compareRecordKeys(keys[i], keys[k]) <= 0, "transitive");
-            }
-        }
-    }
-}
+bool same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    text = text.substr(0, text.find('\x1A'));
+    // The text in a block of its size and 8 bytes more, so that a read past
+    // those is caught.
+    const std::unique_ptr<char[]> block(new char[text.size() + 8]);
+    std::copy(text.begin(), text.end(), block.get());
+    std::fill(block.get() + text.size(), block.get() + text.size() + 8, '\n');
+    const std::string_view padded(block.get(), text.size());
 
-    // The plain split: key text -> the quantities of its lines, in order.
-    std::map<std::string_view, std::vector<double>> lines;
-    std::size_t records = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t lf = text.find('\n', at);
-        if (lf == std::string::npos) lf = text.size();
-        std::string_view line(text.data() + at, lf - at);
-        if (lf < text.size() && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-        at = lf + 1;
-        if (line.empty()) continue;
-        const vt::RecordFields fields = vt::splitRecordLine(line);
-        require(fields.key == line.substr(0, line.find(' ')), "the key ends at the first space");
-        lines[fields.key].push_back(fields.quantity);
-        ++records;
+    struct Record {
+        std::string_view key;
+        std::uint64_t quantity;
+    };
+    std::vector<Record> plain;
+    vt::test::forEachRecordLine(text, [&](std::string_view key, double quantity) {
+        plain.push_back({key, std::bit_cast<std::uint64_t>(quantity)});
+    });
+    std::size_t scanned = 0;
+    vt::forEachPaddedRecord(padded, [&](std::string_view key, double quantity) {
+        require(scanned < plain.size(), "no more records than lines");
+        require(key == plain[scanned].key, "the key of the line");
+        require(std::bit_cast<std::uint64_t>(quantity) == plain[scanned].quantity,
+                "the quantity of the line, bit for bit");
+        ++scanned;
+    });
+    require(scanned == plain.size(), "one record per non-empty line");
+
+    // The model: each key's sum in file order, keys in first appearance.
+    std::map<std::string_view, double> sums;
+    std::vector<std::string_view> firstAppearance;
+    for (const Record& r : plain) {
+        if (sums.emplace(r.key, 0.0).second) firstAppearance.push_back(r.key);
+        sums[r.key] += std::bit_cast<double>(r.quantity);
     }
 
-    vt::RecordArray array;
-    vt::readRecordLines(text, array);
-    require(array.records.size() == records, "one record per non-empty line");
-    require(array.keys.size() == lines.size(), "one key per distinct key text");
-    require(array.byKey.size() == records, "every record under its key");
-    std::vector<bool> seen(records, false);
-    for (const vt::RecordKey& key : array.keys) {
-        require(key.key.find_first_of(" \n") == std::string_view::npos, "no space or line feed");
-        require(key.form == vt::keySortForm(key.key), "the form is the key's");
-        const auto it = lines.find(key.key);
-        require(it != lines.end() && it->second.size() == key.count, "the key's records");
-        double sum = 0.0;
-        for (std::uint32_t r = 0; r < key.count; ++r) {
-            const std::uint32_t record = array.byKey[key.first + r];
-            require(record < records && !seen[record], "each record once");
-            seen[record] = true;
-            if (r > 0) require(array.byKey[key.first + r - 1] < record, "in file order");
-            require(array.records[record].quantity == it->second[r], "the line's quantity");
-            sum += it->second[r];
-        }
-        require(key.sum == sum || (std::isnan(key.sum) && std::isnan(sum)),
-                "the sum in file order");
-    }
-    checkOrderOnSample(array.keys);
-
-    // Keys only, as the summation reads its quantity files: the same keys.
-    vt::RecordArray sums;
-    vt::readRecordLines(text, sums, false);
-    require(sums.records.empty() && sums.byKey.empty(), "no records kept");
-    require(sums.keys.size() == array.keys.size(), "the same keys without their records");
-    for (std::size_t i = 0; i < sums.keys.size(); ++i) {
-        const vt::RecordKey& a = array.keys[i];
-        const vt::RecordKey& b = sums.keys[i];
-        require(a.key == b.key && a.form == b.form && a.count == b.count, "the same key");
-        require(a.sum == b.sum || (std::isnan(a.sum) && std::isnan(b.sum)), "the same sum");
+    vt::KeySums keySums(false, 1);
+    keySums.addFile(padded, 0);
+    require(keySums.keyCount() == firstAppearance.size(), "one key per distinct key text");
+    for (std::uint32_t k = 0; k < keySums.keyCount(); ++k) {
+        const std::string_view key = keySums.key(k);
+        require(key == firstAppearance[k], "keys in first appearance");
+        require(key.find_first_of(" \n") == std::string_view::npos, "no space or line feed");
+        require(same(keySums.total(k), vt::parseSum(vt::formatTwoDecimals(sums[key]))),
+                "the sum in file order, through its text");
     }
 
-    vt::sortRecords(array);
-    vt::sortRecords(sums);
-    for (std::size_t i = 0; i + 1 < array.keys.size(); ++i)
-        require(plainCompare(array.keys[i], array.keys[i + 1]) < 0, "sorted");
-    for (std::size_t i = 0; i < sums.keys.size(); ++i)
-        require(sums.keys[i].key == array.keys[i].key, "sorted alike");
+    const std::vector<std::uint32_t> order = keySums.keyOrder();
+    require(order.size() == keySums.keyCount(), "every key in the order");
+    std::vector<bool> placed(order.size(), false);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        require(order[i] < order.size() && !placed[order[i]], "each key once");
+        placed[order[i]] = true;
+        if (i > 0)
+            require(plainCompare(keySums.key(order[i - 1]), keySums.key(order[i])) < 0,
+                    "forms, then key texts, ascending");
+    }
     return 0;
 }

@@ -33,6 +33,7 @@
 #include "sumsort/number_format.h"
 #include "sumsort/records.h"
 #include "sumsort/summation.h"
+#include "tests/support/record_lines.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ void addFile(std::string_view bytes, std::size_t file, std::map<std::string, Sum
         if (lf < bytes.size() && !line.empty() && line.back() == '\r') line.remove_suffix(1);
         at = lf + 1;
         if (line.empty()) continue;
-        const vt::RecordFields fields = vt::splitRecordLine(line);
+        const vt::test::RecordFields fields = vt::test::splitRecordLine(line);
         const std::string key(fields.key);
         if (sums.emplace(key, 0.0).second) order.push_back(key);
         sums[key] += fields.quantity;

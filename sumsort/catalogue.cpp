@@ -18,34 +18,6 @@ std::string_view catalogueText(std::string_view line, std::size_t keyLength) {
     return line.substr(start, close - start);
 }
 
-// The owned text's own keys: each new key a line names is numbered in turn.
-class Catalogue::OwnKeys final : public Catalogue::Keys {
-  public:
-    explicit OwnKeys(Catalogue& catalogue) : c_(catalogue) {}
-    void prefetch(std::uint64_t hash) const override { c_.table_.prefetch(hash); }
-    std::uint32_t prefetchKey(std::uint64_t) const override { return KeyTable::kNone; }
-    std::uint32_t number(std::string_view key, std::uint64_t hash, std::uint32_t) override {
-        const auto next = static_cast<std::uint32_t>(c_.named_.size());
-        const std::uint32_t number = c_.table_.findOrAdd(hash, next, [&](std::uint32_t n) {
-            return c_.text_.substr(c_.named_[n].first, c_.named_[n].second) == key;
-        });
-        if (number == next) {
-            c_.named_.emplace_back(static_cast<std::uint32_t>(key.data() - c_.text_.data()),
-                                   static_cast<std::uint32_t>(key.size()));
-        }
-        return number;
-    }
-
-  private:
-    Catalogue& c_;
-};
-
-Catalogue::Catalogue(std::string text, std::size_t longestKey)
-    : owned_(std::move(text)), text_(owned_) {
-    OwnKeys keys(*this);
-    index(longestKey, keys, 0);
-}
-
 Catalogue::Catalogue(std::string_view text, std::size_t longestKey, std::size_t keyCount,
                      Keys& keys)
     : text_(text) {
@@ -77,7 +49,7 @@ void Catalogue::index(std::size_t longestKey, Keys& keys, std::size_t keyCount) 
     // The keys that the lines name, as (key number, line number), in line
     // order. Every double quote from the third character up to the first
     // space closes one.
-    LargeVector<std::pair<std::uint32_t, std::uint32_t>> named;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> named;
     const char* const text = text_.data();
     const std::size_t size = text_.size();
     Candidate batch[kBatch];
@@ -134,30 +106,6 @@ std::string_view Catalogue::line(std::uint32_t number) const {
     std::size_t end = lineStart_[number + 1] - 1;
     if (end < text_.size() && end > start && text_[end - 1] == '\r') --end;
     return text_.substr(start, end - start);
-}
-
-void Catalogue::prefetch(std::uint32_t number, int step) const {
-    if (number >= first_.size() - 1) return;
-    if (step == 0) {
-        vt::prefetch(&first_[number]);
-        return;
-    }
-    if (first_[number] == first_[number + 1]) return;
-    const std::uint32_t line = lineNumbers_[first_[number]];
-    if (step == 1) {
-        vt::prefetch(&lineNumbers_[first_[number]]);
-    } else if (step == 2) {
-        vt::prefetch(&lineStart_[line]);
-    } else {
-        vt::prefetch(text_.data() + lineStart_[line]);
-    }
-}
-
-std::optional<std::string_view> Catalogue::lookUp(std::string_view key) {
-    const std::uint32_t number = table_.find(keyHash(key), [&](std::uint32_t n) {
-        return text_.substr(named_[n].first, named_[n].second) == key;
-    });
-    return lookUp(number, key.size());
 }
 
 std::optional<std::string_view> Catalogue::lookUp(std::uint32_t number, std::size_t length) {

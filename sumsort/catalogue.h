@@ -24,12 +24,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "sumsort/key_table.h"
-#include "sumsort/large_vector.h"
 
 namespace vt {
 
@@ -55,50 +53,35 @@ class Catalogue {
         ~Keys() = default;
     };
 
-    // Takes the catalogue's text and indexes every key its lines name, of at
-    // most |longestKey| characters (the longest key that will be looked up),
-    // for lookUp(key). May throw std::bad_alloc.
-    explicit Catalogue(std::string text, std::size_t longestKey = std::string_view::npos);
     // Indexes |text|, which the caller keeps alive, for the keys numbered
     // 0 .. keyCount - 1 by |keys|, of at most |longestKey| characters, for
-    // lookUp(number, length). May throw std::bad_alloc, or std::length_error
-    // for a text of 4 GiB or more.
+    // lookUp(). May throw std::bad_alloc, or std::length_error for a text of
+    // 4 GiB or more.
     Catalogue(std::string_view text, std::size_t longestKey, std::size_t keyCount, Keys& keys);
     // The index views into the text: not to be copied or moved.
     Catalogue(const Catalogue&) = delete;
     Catalogue& operator=(const Catalogue&) = delete;
 
-    // The catalogue text for |key|, found as described above, and moves the
-    // search position on; nothing when no line names the key.
-    std::optional<std::string_view> lookUp(std::string_view key);
-    // The same for the key numbered |number| (of |length| characters).
+    // The catalogue text for the key numbered |number| (of |length|
+    // characters), found as described above, and moves the search position
+    // on; nothing when no line names the key.
     std::optional<std::string_view> lookUp(std::uint32_t number, std::size_t length);
-
-    // Asks the memory for what a later look-up of the key needs, in steps
-    // some time apart: its lines, the first line's place, the line itself.
-    void prefetch(std::uint32_t number, int step) const;
 
     // The line at which the next search begins.
     std::size_t resumeLine() const { return resume_; }
 
   private:
-    class OwnKeys;
     void index(std::size_t longestKey, Keys& keys, std::size_t keyCount);
     std::string_view line(std::uint32_t number) const;
 
-    std::string owned_;
     std::string_view text_;
     // Where each line starts, and one more entry: one past the end of the
     // last line's line feed (or past the text's end when it has none).
-    LargeVector<std::uint32_t> lineStart_;
+    std::vector<std::uint32_t> lineStart_;
     // The numbers of the lines that name key k: lineNumbers_[first_[k] ..
     // first_[k + 1] - 1], in ascending order. Never empty once indexed.
-    LargeVector<std::uint32_t> first_;
-    LargeVector<std::uint32_t> lineNumbers_;
-    // For lookUp(key): the keys the lines name, as (start, length) in the
-    // text, by number, and their table.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> named_;
-    KeyTable table_;
+    std::vector<std::uint32_t> first_;
+    std::vector<std::uint32_t> lineNumbers_;
     std::size_t resume_ = 0;
 };
 

@@ -76,7 +76,7 @@ void KeySums::reserveText(std::size_t length) {
     if (textBytes_ + length + kPadding > textCapacity_) {
         const std::size_t capacity = std::max<std::size_t>(
             {textCapacity_ * 2, textBytes_ + length + kPadding, std::size_t{1} << 12});
-        LargeChars larger = largeChars(capacity);
+        std::unique_ptr<char[]> larger(new char[capacity]);
         if (textBytes_ != 0) std::memcpy(larger.get(), texts_.get(), textBytes_);
         texts_ = std::move(larger);
         textCapacity_ = capacity;
@@ -204,7 +204,7 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
         p.rest = key.size() <= 8
                      ? 0
                      : key_hash::paddedTail(key.data() + 8, key.size() < 16 ? key.size() - 8 : 8);
-        p.hash = paddedKeyHash(key, p.head, p.rest);
+        p.hash = paddedKeyHash(key);
         p.quantity = quantity;
         table.prefetch(p.hash);
         if (waiting == kBatch) {
@@ -294,7 +294,7 @@ void KeySums::makeSparse(std::uint32_t lastFile) {
             }
         }
     }
-    LargeVector<std::uint64_t>().swap(rows_);
+    std::vector<std::uint64_t>().swap(rows_);
 }
 
 void KeySums::finishAdding() {
@@ -371,11 +371,11 @@ void KeySums::arrangeColumns(const std::vector<std::uint32_t>& order) {
     if (!perFile_ || dense_) return;
     std::vector<std::uint32_t> place(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) place[order[i]] = static_cast<std::uint32_t>(i);
-    LargeVector<Column> byPlace;
+    std::vector<Column> byPlace;
     groupByKey(
         columnKeys_.size(), keyCount(), [&](std::size_t i) { return place[columnKeys_[i]]; },
         [&](std::size_t i) { return columns_[i]; }, first_, byPlace);
-    LargeVector<std::uint32_t>().swap(columnKeys_);
+    std::vector<std::uint32_t>().swap(columnKeys_);
     columns_.swap(byPlace);
 }
 

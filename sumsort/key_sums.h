@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "sumsort/key_table.h"
-#include "sumsort/large_vector.h"
 
 namespace vt {
 
@@ -108,12 +107,12 @@ class KeySums {
 
     bool perFile_;
     KeyTable table_;
-    LargeVector<Key> keys_;
+    std::vector<Key> keys_;
     // The keys' texts one after another, then 8 zero bytes.
-    LargeChars texts_;
+    std::unique_ptr<char[]> texts_;
     std::size_t textBytes_ = 0;
     std::size_t textCapacity_ = 0;
-    LargeVector<double> totals_;
+    std::vector<double> totals_;
     std::size_t longest_ = 0;
     // The keys of the file being added, in first appearance: the first
     // touchedCount_ of touched_, which number() keeps longer than keys_ can
@@ -124,7 +123,7 @@ class KeySums {
     // |files_| sums per key, by key number.
     bool dense_ = true;
     std::size_t files_;
-    LargeVector<std::uint64_t> rows_;
+    std::vector<std::uint64_t> rows_;
     std::size_t bytesAdded_ = 0;
     std::size_t entries_ = 0;  // keys summed in a file, over the files so far
     // Otherwise: key, file and shown sum, one per key a file holds; grouped by
@@ -134,8 +133,8 @@ class KeySums {
         std::uint64_t shown;
     };
     void makeSparse(std::uint32_t lastFile);
-    LargeVector<std::uint32_t> columnKeys_;
-    LargeVector<Column> columns_;
+    std::vector<std::uint32_t> columnKeys_;
+    std::vector<Column> columns_;
     std::vector<std::uint32_t> first_;
 };
 

@@ -9,58 +9,40 @@
 // (PrefixHasher): a catalogue line names keys at many lengths.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
-#include "sumsort/large_vector.h"
+#include "sumsort/words.h"
 
 namespace vt {
 
 namespace key_hash {
 
-inline std::uint64_t word(const char* p) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
-}
-
-// The |rest| bytes (up to 8) at |p| as the low bytes of a word, in memory
-// order on a little-endian machine (as word() reads them there), in at most
-// three loads, none of them past the |rest| bytes.
+// The |rest| bytes (up to 8) at |p| as the low bytes of a word, as
+// loadWord() reads them, in at most three loads, none of them past the
+// |rest| bytes.
 inline std::uint64_t tail(const char* p, std::size_t rest) {
-    if constexpr (std::endian::native == std::endian::little) {
-        if (rest >= 4) {
-            std::uint32_t low;
-            std::uint32_t high;
-            std::memcpy(&low, p, 4);
-            std::memcpy(&high, p + rest - 4, 4);
-            return low | std::uint64_t{high} << (8 * (rest - 4));
-        }
-        if (rest == 0) return 0;
-        auto byte = [p](std::size_t i) {
-            return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-        };
-        return byte(0) | byte(rest / 2) | byte(rest - 1);
-    } else {
-        std::uint64_t w = 0;
-        for (std::size_t i = 0; i < rest; ++i)
-            w |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-        return w;
+    if (rest >= 4) {
+        std::uint32_t low;
+        std::uint32_t high;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + rest - 4, 4);
+        return low | std::uint64_t{high} << (8 * (rest - 4));
     }
+    if (rest == 0) return 0;
+    auto byte = [p](std::size_t i) {
+        return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    };
+    return byte(0) | byte(rest / 2) | byte(rest - 1);
 }
 
 // The same for |rest| up to 8, when at least 8 bytes can be read at |p|
 // (the bytes past the key do not count).
 inline std::uint64_t paddedTail(const char* p, std::size_t rest) {
-    if constexpr (std::endian::native == std::endian::little) {
-        return rest == 0 ? 0 : word(p) & (~std::uint64_t{0} >> (64 - 8 * rest));
-    } else {
-        return tail(p, rest);
-    }
+    return rest == 0 ? 0 : loadWord(p) & (~std::uint64_t{0} >> (64 - 8 * rest));
 }
 
 inline std::uint64_t step(std::uint64_t h, std::uint64_t w) {
@@ -76,10 +58,6 @@ inline std::uint64_t finish(std::uint64_t h, std::uint64_t last, std::size_t len
     return h ^ h >> 32;
 }
 
-}  // namespace key_hash
-
-namespace key_hash {
-
 // The hash of |key|: its whole words, then the word of its last bytes as
 // |lastBytes| (tail or paddedTail) reads them.
 template <typename LastBytes>
@@ -87,7 +65,7 @@ std::uint64_t ofWords(std::string_view key, LastBytes lastBytes) {
     const char* p = key.data();
     std::uint64_t h = 0;
     std::size_t n = key.size();
-    for (; n >= 8; n -= 8, p += 8) h = step(h, word(p));
+    for (; n >= 8; n -= 8, p += 8) h = step(h, loadWord(p));
     return finish(h, lastBytes(p, n), key.size());
 }
 
@@ -102,28 +80,13 @@ inline std::uint64_t paddedKeyHash(std::string_view key) {
     return key_hash::ofWords(key, key_hash::paddedTail);
 }
 
-// The same, given |head| and |rest|: the words of the key's first 8 bytes
-// and of the 8 after them, as paddedTail() reads them. A key of up to 16
-// bytes is not read again where those are the words word() reads (on a
-// little-endian machine).
-inline std::uint64_t paddedKeyHash(std::string_view key, std::uint64_t head, std::uint64_t rest) {
-    using key_hash::finish;
-    using key_hash::step;
-    constexpr bool kWordsInOrder = std::endian::native == std::endian::little;
-    if (key.size() < 8) return finish(0, head, key.size());
-    if (kWordsInOrder && key.size() < 16) return finish(step(0, head), rest, key.size());
-    if (kWordsInOrder && key.size() == 16) return finish(step(step(0, head), rest), 0, 16);
-    return paddedKeyHash(key);
-}
-
 // The hashes of the prefixes of one text, longer and longer: hashOf(n) is
 // keyHash(text.substr(0, n)) for n never smaller than the last n asked.
 class PrefixHasher {
   public:
     explicit PrefixHasher(const char* text) : text_(text) {}
     std::uint64_t hashOf(std::size_t length) {
-        for (; done_ + 8 <= length; done_ += 8)
-            h_ = key_hash::step(h_, key_hash::word(text_ + done_));
+        for (; done_ + 8 <= length; done_ += 8) h_ = key_hash::step(h_, loadWord(text_ + done_));
         return key_hash::finish(h_, key_hash::tail(text_ + done_, length - done_), length);
     }
 
@@ -229,7 +192,7 @@ class KeyTable {
     }
 
     void grow() {
-        LargeVector<Slot> old(slots_.size() * 2);
+        std::vector<Slot> old(slots_.size() * 2);
         old.swap(slots_);
         const std::size_t mask = slots_.size() - 1;
         for (const Slot& slot : old) {
@@ -240,7 +203,7 @@ class KeyTable {
         }
     }
 
-    LargeVector<Slot> slots_;
+    std::vector<Slot> slots_;
     std::size_t used_ = 0;
 };
 

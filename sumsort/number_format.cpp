@@ -9,12 +9,12 @@
 #include <cstring>
 #include <utility>
 
+#include "sumsort/powers_of_ten.h"
+
 namespace vt {
 
 namespace {
 
-constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 // 10^d for d = 0, -1, -2, -3.
 constexpr double kFractions[] = {1e0, 1e-1, 1e-2, 1e-3};
 
@@ -94,7 +94,9 @@ std::uint64_t hundredthsOfSeventeenDigits(double magnitude) {
     return hundredths;
 }
 
-char* two_decimals::writeManyHundredths(char* out, std::uint64_t hundredths) {
+char* writeHundredths(char* out, bool negative, std::uint64_t hundredths) {
+    *out = '-';
+    out += negative ? 1 : 0;
     static constexpr char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"

@@ -1,12 +1,9 @@
 // The two-decimal form in which the summation writes every value.
 #pragma once
 
-#include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 namespace vt {
@@ -63,46 +60,9 @@ inline std::uint64_t hundredthsOf(double value) {
     return magnitude < 0.001 ? 0 : twoDecimalHundredths(magnitude);
 }
 
-namespace two_decimals {
-
-// The eight decimal digits of |x| (below 10^8) with leading zeros, as the
-// characters of a word, the first in its lowest byte.
-inline std::uint64_t eightDigits(std::uint64_t x) {
-    // Two halves of four digits, then pairs, then digits, each split by a
-    // multiplication that divides exactly in its range.
-    std::uint64_t v = (x / 10000) | ((x % 10000) << 32);
-    const std::uint64_t hundreds = ((v * 10486) >> 20) & 0x0000007F0000007Fu;
-    v = hundreds | ((v - hundreds * 100) << 16);
-    const std::uint64_t tens = ((v * 103) >> 10) & 0x000F000F000F000Fu;
-    v = tens | ((v - tens * 10) << 8);
-    return v + 0x3030303030303030u;
-}
-
-// writeHundredths for any |hundredths| up to 10^17, two digits at a time.
-char* writeManyHundredths(char* out, std::uint64_t hundredths);
-
-}  // namespace two_decimals
-
 // Writes |hundredths| (below 10^17) as a number with two decimals, a minus
 // sign first when |negative|, at |out| with kTwoDecimalsRoom characters of
 // room; returns the end.
-inline char* writeHundredths(char* out, bool negative, std::uint64_t hundredths) {
-    *out = '-';
-    out += negative ? 1 : 0;
-    if (std::endian::native == std::endian::little && hundredths < 100000000) {
-        // All eight digits at once, then the leading zeros (but the three
-        // last digits) shifted out; the last two go after the point.
-        const std::uint64_t text = two_decimals::eightDigits(hundredths);
-        const int zeros = std::min(std::countr_zero(text ^ 0x3030303030303030u) >> 3, 5);
-        const std::uint64_t shown = text >> (8 * zeros);
-        std::memcpy(out, &shown, 8);
-        char* const point = out + 6 - zeros;
-        const auto cents = static_cast<std::uint16_t>(shown >> (8 * (6 - zeros)));
-        point[0] = '.';
-        std::memcpy(point + 1, &cents, 2);
-        return point + 3;
-    }
-    return two_decimals::writeManyHundredths(out, hundredths);
-}
+char* writeHundredths(char* out, bool negative, std::uint64_t hundredths);
 
 }  // namespace vt

@@ -1,7 +1,6 @@
 // The fast paths through a quantity file's text: one line at a time, its
-// key and its quantity read in place. The results are those of
-// forEachTextLine, splitRecordLine and parseQuantity (records.h) on the same
-// text; plain decimals ("12", "-0.25") are read here, anything else by
+// key and its quantity read in place (records.h tells what a record line
+// holds). Plain decimals ("12", "-0.25") are read here, anything else by
 // parseQuantity.
 #pragma once
 
@@ -10,15 +9,15 @@
 #include <cstring>
 #include <string_view>
 
+#include "sumsort/powers_of_ten.h"
 #include "sumsort/records.h"
+#include "sumsort/words.h"
 
 namespace vt {
 
 // The quantity field that starts at |p| and ends at |end| or at the first
 // space before it.
 inline double scanQuantity(const char* p, const char* end) {
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const char* const start = p;
     const bool negative = p < end && *p == '-';
     if (negative) ++p;
@@ -40,7 +39,7 @@ inline double scanQuantity(const char* p, const char* end) {
     if (count > 0 && count <= 15 && (p == end || *p == ' ')) {
         // Up to 15 digits and the power of ten are exact doubles: one
         // division gives the correctly rounded value.
-        const double value = static_cast<double>(digits) / kPowers[fraction];
+        const double value = static_cast<double>(digits) / kPowersOfTen[fraction];
         return negative ? -value : value;
     }
     const void* space = std::memchr(start, ' ', static_cast<std::size_t>(end - start));
@@ -83,15 +82,8 @@ namespace record_scan {
 
 constexpr std::uint64_t kOnes = 0x0101010101010101u;
 
-inline std::uint64_t word(const char* p) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
-}
-
 // The high bit of each byte of |w| that is |c|, exact up to the first such
-// byte in memory order on a little-endian machine; bytes after it may be
-// marked too.
+// byte in memory order; bytes after it may be marked too.
 inline std::uint64_t bytesEqual(std::uint64_t w, char c) {
     const std::uint64_t x = w ^ (kOnes * static_cast<unsigned char>(c));
     return (x - kOnes) & ~x & (kOnes << 7);
@@ -112,85 +104,79 @@ inline std::uint64_t bytesEqual(std::uint64_t w, char c) {
 // time, and a plain decimal that ends its line tells where the line ends.
 template <typename Fn>
 void forEachPaddedRecord(std::string_view text, Fn&& fn) {
-    if constexpr (std::endian::native != std::endian::little) {
-        forEachRecord(text, fn);
-    } else {
-        using record_scan::bytesEqual;
-        static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        const char* p = text.data();
-        const char* const last = p + text.size();
-        while (p < last) {
-            const char* const start = p;
-            // The first space or line feed, or |last|.
-            const char* hit = p;
-            for (;;) {
-                const std::uint64_t w = record_scan::word(hit);
-                const std::uint64_t found = bytesEqual(w, ' ') | bytesEqual(w, '\n');
-                if (found != 0) {
-                    hit += std::countr_zero(found) >> 3;
-                    break;
-                }
-                hit += 8;
-                if (hit >= last) break;
+    using record_scan::bytesEqual;
+    const char* p = text.data();
+    const char* const last = p + text.size();
+    while (p < last) {
+        const char* const start = p;
+        // The first space or line feed, or |last|.
+        const char* hit = p;
+        for (;;) {
+            const std::uint64_t w = loadWord(hit);
+            const std::uint64_t found = bytesEqual(w, ' ') | bytesEqual(w, '\n');
+            if (found != 0) {
+                hit += std::countr_zero(found) >> 3;
+                break;
             }
-            if (hit >= last) {
-                fn(std::string_view(start, static_cast<std::size_t>(last - start)), 0.0);
-                return;
-            }
-            if (*hit == '\n') {
-                // A line without a space: all key.
-                const char* end = hit > start && hit[-1] == '\r' ? hit - 1 : hit;
-                p = hit + 1;
-                if (end != start)
-                    fn(std::string_view(start, static_cast<std::size_t>(end - start)), 0.0);
-                continue;
-            }
-            const std::string_view key(start, static_cast<std::size_t>(hit - start));
-            // A plain decimal right after the space, ended by the line's end.
-            const char* q = hit + 1;
-            const bool negative = q < last && *q == '-';
-            if (negative) ++q;
-            std::uint64_t digits = 0;
-            int count = 0;
+            hit += 8;
+            if (hit >= last) break;
+        }
+        if (hit >= last) {
+            fn(std::string_view(start, static_cast<std::size_t>(last - start)), 0.0);
+            return;
+        }
+        if (*hit == '\n') {
+            // A line without a space: all key.
+            const char* end = hit > start && hit[-1] == '\r' ? hit - 1 : hit;
+            p = hit + 1;
+            if (end != start)
+                fn(std::string_view(start, static_cast<std::size_t>(end - start)), 0.0);
+            continue;
+        }
+        const std::string_view key(start, static_cast<std::size_t>(hit - start));
+        // A plain decimal right after the space, ended by the line's end.
+        const char* q = hit + 1;
+        const bool negative = q < last && *q == '-';
+        if (negative) ++q;
+        std::uint64_t digits = 0;
+        int count = 0;
+        while (q < last && static_cast<unsigned char>(*q - '0') < 10) {
+            digits = digits * 10 + static_cast<std::uint64_t>(*q++ - '0');
+            ++count;
+        }
+        int fraction = 0;
+        if (q < last && *q == '.') {
+            ++q;
             while (q < last && static_cast<unsigned char>(*q - '0') < 10) {
                 digits = digits * 10 + static_cast<std::uint64_t>(*q++ - '0');
-                ++count;
+                ++fraction;
             }
-            int fraction = 0;
-            if (q < last && *q == '.') {
-                ++q;
-                while (q < last && static_cast<unsigned char>(*q - '0') < 10) {
-                    digits = digits * 10 + static_cast<std::uint64_t>(*q++ - '0');
-                    ++fraction;
-                }
-                count += fraction;
-            }
-            const char* next = nullptr;
-            if (q == last) {
-                next = last;
-            } else if (*q == '\n') {
-                next = q + 1;
-            } else if (*q == '\r' && q + 1 < last && q[1] == '\n') {
-                next = q + 2;
-            }
-            if (next != nullptr && count > 0 && count <= 15) {
-                const double value = static_cast<double>(digits) / kPowers[fraction];
-                p = next;
-                fn(key, negative ? -value : value);
-                continue;
-            }
-            // Anything else: the line's end, then the field the long way.
-            const void* lf = std::memchr(hit, '\n', static_cast<std::size_t>(last - hit));
-            const char* end = last;
-            p = last;
-            if (lf != nullptr) {
-                end = static_cast<const char*>(lf);
-                p = end + 1;
-                if (end[-1] == '\r') --end;
-            }
-            fn(key, scanQuantity(hit + 1, end));
+            count += fraction;
         }
+        const char* next = nullptr;
+        if (q == last) {
+            next = last;
+        } else if (*q == '\n') {
+            next = q + 1;
+        } else if (*q == '\r' && q + 1 < last && q[1] == '\n') {
+            next = q + 2;
+        }
+        if (next != nullptr && count > 0 && count <= 15) {
+            const double value = static_cast<double>(digits) / kPowersOfTen[fraction];
+            p = next;
+            fn(key, negative ? -value : value);
+            continue;
+        }
+        // Anything else: the line's end, then the field the long way.
+        const void* lf = std::memchr(hit, '\n', static_cast<std::size_t>(last - hit));
+        const char* end = last;
+        p = last;
+        if (lf != nullptr) {
+            end = static_cast<const char*>(lf);
+            p = end + 1;
+            if (end[-1] == '\r') --end;
+        }
+        fn(key, scanQuantity(hit + 1, end));
     }
 }
 

@@ -5,6 +5,8 @@
 #include <limits>
 #include <system_error>
 
+#include "sumsort/powers_of_ten.h"
+
 namespace vt {
 
 namespace {
@@ -14,13 +16,6 @@ bool isBlank(char c) {
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The position of the first space at or after |from|, or the text's size.
-// Fields are short: a plain loop beats a library search here.
-std::size_t spaceIn(std::string_view text, std::size_t from) {
-    while (from < text.size() && text[from] != ' ') ++from;
-    return from;
-}
 
 std::string_view keyOf(std::string_view record) { return record.substr(0, record.find(' ')); }
 
@@ -76,11 +71,7 @@ double parseQuantity(std::string_view text) {
     }
     double value = 0.0;
     if (!exponent && count <= 15) {
-        // Up to 15 digits: they and the power of ten are exact doubles, so
-        // one division gives the correctly rounded value.
-        static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        value = static_cast<double>(digits) / kPowers[fraction];
+        value = static_cast<double>(digits) / kPowersOfTen[fraction];
     } else {
         const auto res = std::from_chars(start, p, value, std::chars_format::general);
         if (res.ec != std::errc() || !(value - value == 0.0)) return 0.0;
@@ -88,38 +79,10 @@ double parseQuantity(std::string_view text) {
     return negative ? -value : value;
 }
 
-std::int32_t parseInteger(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && isBlank(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-    std::int64_t value = 0;
-    for (; i < text.size() && isDigit(text[i]); ++i) {
-        value = std::min(value * 10 + (text[i] - '0'), kLimit);
-    }
-    if (negative) value = -value;
-    value = std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                     std::numeric_limits<std::int32_t>::max());
-    return static_cast<std::int32_t>(value);
-}
-
 double parseSum(std::string_view text) {
     if (text == "inf") return std::numeric_limits<double>::infinity();
     if (text == "-inf") return -std::numeric_limits<double>::infinity();
     return parseQuantity(text);
-}
-
-RecordFields splitRecordLine(std::string_view record, QuantityField field) {
-    RecordFields fields;
-    const std::size_t first = spaceIn(record, 0);
-    fields.key = record.substr(0, first);
-    if (first == record.size()) return fields;
-    const std::size_t second = spaceIn(record, first + 1);
-    const std::string_view quantity = record.substr(first + 1, second - first - 1);
-    fields.quantity = field == QuantityField::sum ? parseSum(quantity) : parseQuantity(quantity);
-    if (second < record.size()) fields.index = parseInteger(record.substr(second + 1));
-    return fields;
 }
 
 void appendKeySortForm(std::string& out, std::string_view key) {
@@ -150,14 +113,6 @@ std::uint64_t sortHead(std::string_view form) {
         head = head << 8 | c;
     }
     return head;
-}
-
-int compareRecordKeys(const RecordKey& a, const RecordKey& b) {
-    if (a.head != b.head) return a.head < b.head ? -1 : 1;
-    // std::string_view compares chars as unsigned char (char_traits<char>).
-    int c = a.form.compare(b.form);
-    if (c == 0) c = a.key.compare(b.key);
-    return (c > 0) - (c < 0);
 }
 
 }  // namespace vt

@@ -222,16 +222,8 @@ bool writeReport(TextWriter& report, KeySums& sums, const std::vector<std::uint3
     };
     const std::size_t values = (perFile ? stemCount : 0) + 1;
     for (std::size_t i = 0; i < order.size(); ++i) {
-        if (const std::uint32_t k = ahead(i, 4); k != KeyTable::kNone) {
-            sums.prefetch(k);
-            catalogue.prefetch(k, 0);
-        }
-        if (const std::uint32_t k = ahead(i, 3); k != KeyTable::kNone) {
-            sums.prefetchText(k);
-            catalogue.prefetch(k, 1);
-        }
-        if (const std::uint32_t k = ahead(i, 2); k != KeyTable::kNone) catalogue.prefetch(k, 2);
-        if (const std::uint32_t k = ahead(i, 1); k != KeyTable::kNone) catalogue.prefetch(k, 3);
+        if (const std::uint32_t k = ahead(i, 4); k != KeyTable::kNone) sums.prefetch(k);
+        if (const std::uint32_t k = ahead(i, 3); k != KeyTable::kNone) sums.prefetchText(k);
         const std::uint32_t k = order[i];
         const std::string_view key = sums.key(k);
         const std::optional<std::string_view> text = catalogue.lookUp(k, key.size());
@@ -255,11 +247,11 @@ bool writeReport(TextWriter& report, KeySums& sums, const std::vector<std::uint3
         std::memcpy(p, ")\r\n", 3);
         out.keep(p + 3);
         if (out.text().size() >= kChunk) {
-            if (!report.writeAsIs(out.text())) return false;
+            if (!report.write(out.text())) return false;
             out.clear();
         }
     }
-    return report.writeAsIs(out.text());
+    return report.write(out.text());
 }
 
 // Everything after the report was emptied. May throw std::bad_alloc or

@@ -9,26 +9,15 @@ namespace vt {
 
 namespace {
 
-constexpr std::size_t kWriteBuffer = std::size_t{1} << 16;
 constexpr char kEndOfText = '\x1A';
 // Readable bytes after a buffer's text, for reading a word at a time.
 constexpr std::size_t kPadding = 8;
 
 }  // namespace
 
-std::optional<std::string> readTextFile(std::wstring_view name) {
-    std::unique_ptr<platform::ReadableFile> file = platform::fileSystem().openForReading(name);
-    if (!file) return std::nullopt;
-    std::string text;
-    if (!platform::readAll(*file, text, file->size().value_or(0))) return std::nullopt;
-    const std::size_t end = text.find(kEndOfText);
-    if (end != std::string::npos) text.resize(end);
-    return text;
-}
-
 void TextBuffer::reserve(std::size_t capacity) {
     if (capacity <= capacity_) return;
-    LargeChars larger = largeChars(capacity + kPadding);
+    std::unique_ptr<char[]> larger(new char[capacity + kPadding]);
     if (!text_.empty()) std::memcpy(larger.get(), bytes_.get(), text_.size());
     bytes_ = std::move(larger);
     capacity_ = capacity;
@@ -76,36 +65,11 @@ TextWriter::TextWriter(std::unique_ptr<platform::WritableFile> file) : file_(std
 TextWriter::~TextWriter() = default;
 
 bool TextWriter::write(std::string_view text) {
-    if (!ok_) return false;
-    while (!text.empty()) {
-        const std::size_t lf = text.find('\n');
-        const std::string_view part = text.substr(0, lf);
-        buffer_.append(part);
-        if (lf != std::string_view::npos) {
-            buffer_.append("\r\n");
-            text.remove_prefix(lf + 1);
-        } else {
-            text = {};
-        }
-        if (buffer_.size() >= kWriteBuffer && !flush()) return false;
-    }
-    return true;
-}
-
-bool TextWriter::writeAsIs(std::string_view text) {
-    if (!flush()) return false;
-    if (!text.empty()) ok_ = file_->write(text);
-    return ok_;
-}
-
-bool TextWriter::flush() {
-    if (ok_ && !buffer_.empty()) ok_ = file_->write(buffer_);
-    buffer_.clear();
+    if (ok_ && !text.empty()) ok_ = file_->write(text);
     return ok_;
 }
 
 bool TextWriter::close() {
-    flush();
     if (file_ && !file_->close()) ok_ = false;
     return ok_;
 }

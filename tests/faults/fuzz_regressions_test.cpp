@@ -4,26 +4,22 @@
 
 #include <string>
 
-#include "sumsort/records.h"
+#include "sumsort/key_sums.h"
 
 namespace {
 
-// fuzz_records: reading keys only, as the summation reads its quantity
-// files, lost each key's count of records (fuzz/corpus/records/
-// keys-only-counts).
-TEST(FuzzRegressions, KeysOnlyKeepTheirCounts) {
+// fuzz_records: a key named again after another key keeps its sum whole
+// (fuzz/corpus/records/keys-only-counts).
+TEST(FuzzRegressions, AKeyNamedAgainKeepsItsSum) {
     const std::string text = "12 1.5\n7 2\n12 0.25\n";
-    vt::RecordArray all, keysOnly;
-    vt::readRecordLines(text, all);
-    vt::readRecordLines(text, keysOnly, false);
-    ASSERT_EQ(keysOnly.keys.size(), 2u);
-    EXPECT_TRUE(keysOnly.records.empty());
-    for (std::size_t i = 0; i < keysOnly.keys.size(); ++i) {
-        EXPECT_EQ(keysOnly.keys[i].key, all.keys[i].key);
-        EXPECT_EQ(keysOnly.keys[i].count, all.keys[i].count) << keysOnly.keys[i].key;
-        EXPECT_EQ(keysOnly.keys[i].sum, all.keys[i].sum);
-    }
-    EXPECT_EQ(keysOnly.keys[0].count, 2u) << "key 12";
+    const std::string padded = text + std::string(8, '\0');
+    vt::KeySums sums(false, 1);
+    sums.addFile(std::string_view(padded).substr(0, text.size()), 0);
+    ASSERT_EQ(sums.keyCount(), 2u);
+    EXPECT_EQ(sums.key(0), "12");
+    EXPECT_EQ(sums.total(0), 1.75);
+    EXPECT_EQ(sums.key(1), "7");
+    EXPECT_EQ(sums.total(1), 2.0);
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "sumsort/key_sums.h"
+#include "tests/support/listed_keys.h"
 
 namespace {
 
 using vt::Catalogue;
+using vt::test::ListedCatalogue;
 
 TEST(CatalogueText, BetweenTheKeysQuoteAndTheLastParenthesis) {
     const struct {
@@ -31,12 +33,13 @@ TEST(CatalogueText, BetweenTheKeysQuoteAndTheLastParenthesis) {
 }
 
 TEST(Catalogue, MatchesOnlyAtTheLineStart) {
-    Catalogue catalogue(
+    ListedCatalogue catalogue(
         "(\"12\" \"ks\")\n"
         "(\"123\" \"m\")\n"
         "xx1\" \"odd\")\n"    // the first two characters are not examined
         "(\"a\"b\" \"q\")\n"  // names the key a and the key a"b
-        "(\"9\" \"12\")\n");
+        "(\"9\" \"12\")\n",
+        {"12", "123", "1", "a\"b", "a", "ks", "\"12", ""});
     EXPECT_EQ(catalogue.lookUp("12"), " \"ks\"");
     EXPECT_EQ(catalogue.lookUp("123"), " \"m\"");
     EXPECT_EQ(catalogue.lookUp("1"), " \"odd\"");
@@ -48,12 +51,13 @@ TEST(Catalogue, MatchesOnlyAtTheLineStart) {
 }
 
 TEST(Catalogue, SearchesResumeAfterTheLastMatchAndWrap) {
-    Catalogue catalogue(
-        "(\"5\" \"first 5\")\n"                        // 0
-        "(\"7\" \"first 7\")\n"                        // 1
-        "(\"5\" \"second 5\")\n"                       // 2
-        "(\"8\" \"eight\")\n"                          // 3
-        "(\"7\" \"second 7\")\n");                     // 4
+    ListedCatalogue catalogue(
+        "(\"5\" \"first 5\")\n"    // 0
+        "(\"7\" \"first 7\")\n"    // 1
+        "(\"5\" \"second 5\")\n"   // 2
+        "(\"8\" \"eight\")\n"      // 3
+        "(\"7\" \"second 7\")\n",  // 4
+        {"5", "7", "8", "6"});
     EXPECT_EQ(catalogue.lookUp("7"), " \"first 7\"");  // the first search starts at the start
     EXPECT_EQ(catalogue.resumeLine(), 2u);
     EXPECT_EQ(catalogue.lookUp("5"), " \"second 5\"");  // at or after line 2

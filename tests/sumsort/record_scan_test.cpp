@@ -1,7 +1,7 @@
-// The two scans of a quantity file's records against the plain reading of
-// its lines (forEachTextLine, splitRecordLine): the same keys and the same
-// quantities, bit for bit, whatever the bytes, and nothing taken from the
-// bytes after the text.
+// The two scans of a quantity file's records (the summation's, and the
+// benchmark floor's) against the plain reading of its lines: the same keys
+// and the same quantities, bit for bit, whatever the bytes, and nothing
+// taken from the bytes after the text.
 #include "sumsort/record_scan.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "sumsort/records.h"
-#include "sumsort/text_file.h"
+#include "tests/support/record_lines.h"
 
 namespace {
 
@@ -24,10 +23,8 @@ using Records = std::vector<std::pair<std::string, std::uint64_t>>;
 
 Records reference(std::string_view text) {
     Records out;
-    vt::forEachTextLine(text, [&](std::string_view line) {
-        if (line.empty()) return;
-        const vt::RecordFields fields = vt::splitRecordLine(line);
-        out.emplace_back(std::string(fields.key), std::bit_cast<std::uint64_t>(fields.quantity));
+    vt::test::forEachRecordLine(text, [&](std::string_view key, double quantity) {
+        out.emplace_back(std::string(key), std::bit_cast<std::uint64_t>(quantity));
     });
     return out;
 }

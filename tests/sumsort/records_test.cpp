@@ -1,17 +1,22 @@
-// Record lines, their fields and their key order.
+// Record lines, their fields and the key order, as the summation reads and
+// sorts them (record_scan.h, KeySums).
 #include "sumsort/records.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "sumsort/key_sums.h"
+#include "sumsort/record_scan.h"
 
 namespace {
 
 using vt::keySortForm;
-using vt::RecordArray;
 
 TEST(KeySortForm, WorkedExamples) {
     const struct {
@@ -50,17 +55,30 @@ TEST(KeySortForm, WorkedExamples) {
     }
 }
 
-// Sorts records made of |keys| and gives back the keys in order.
+// A quantity file's text with the 8 readable bytes after it that the
+// summation's scans need.
+class PaddedText {
+  public:
+    explicit PaddedText(std::string text) : bytes_(std::move(text)), size_(bytes_.size()) {
+        bytes_.append(8, '\0');
+    }
+    std::string_view text() const { return std::string_view(bytes_).substr(0, size_); }
+
+  private:
+    std::string bytes_;
+    std::size_t size_;
+};
+
+// The distinct keys of a file of one record per key, in the summation's key
+// order.
 std::vector<std::string> sortedKeys(const std::vector<std::string>& keys) {
     std::string text;
     for (const std::string& key : keys) text += key + " 1\n";
-    RecordArray array;
-    vt::readRecordLines(text, array);
-    vt::sortRecords(array);
+    const PaddedText file(text);
+    vt::KeySums sums(false, 1);
+    sums.addFile(file.text(), 0);
     std::vector<std::string> out;
-    for (const vt::RecordKey& key : array.keys) {
-        out.insert(out.end(), key.count, std::string(key.key));
-    }
+    for (const std::uint32_t k : sums.keyOrder()) out.emplace_back(sums.key(k));
     return out;
 }
 
@@ -73,13 +91,10 @@ TEST(KeyOrder, SortsTheKeyListOfTheApplication) {
               (std::vector<std::string>{"9", "10", "20", "99"}));
 }
 
-TEST(KeyOrder, EqualFormsAreOrderedByKeySoThatARunNeverSplits) {
-    // 5 and !!5 share the form !!50, 05 and zz5 the form zz50: each key's
-    // records must stay neighbours, whatever the input order.
-    const std::vector<std::string> sorted =
-        sortedKeys({"5", "!!5", "5", "zz5", "05", "!!5", "zz5", "5", "05"});
-    EXPECT_EQ(sorted,
-              (std::vector<std::string>{"!!5", "!!5", "5", "5", "5", "05", "05", "zz5", "zz5"}));
+TEST(KeyOrder, EqualFormsByKeyTextAndFormsPastTheirFirstEightCharacters) {
+    // 5 and !!5 share the form !!50, 05 and zz5 the form zz50.
+    EXPECT_EQ(sortedKeys({"5", "!!5", "zz5", "05"}),
+              (std::vector<std::string>{"!!5", "5", "05", "zz5"}));
     // Byte codes compare unsigned: a Czech letter sorts after ASCII ones.
     EXPECT_EQ(sortedKeys({"\x9A"
                           "a",
@@ -87,48 +102,61 @@ TEST(KeyOrder, EqualFormsAreOrderedByKeySoThatARunNeverSplits) {
               (std::vector<std::string>{"za",
                                         "\x9A"
                                         "a"}));
+    // Forms that agree in their first eight characters, and one that ends
+    // within them.
+    EXPECT_EQ(
+        sortedKeys({"12345678b", "123456789", "12345678a", "1234567", "12345678"}),
+        (std::vector<std::string>{"1234567", "12345678", "123456789", "12345678a", "12345678b"}));
 }
 
-TEST(KeyOrder, RecordsOfOneKeyKeepTheirFileOrder) {
-    RecordArray array;
-    vt::readRecordLines("b 1\na 2\nb 3\na 4\nb 5\n", array);
-    vt::sortRecords(array);
-    std::vector<double> quantities;
-    for (const vt::RecordKey& key : array.keys) {
-        for (std::uint32_t i = key.first; i < key.first + key.count; ++i) {
-            quantities.push_back(array.records[array.byKey[i]].quantity);
-        }
+TEST(KeyOrder, AgreesWithComparingFormsThenKeysOnRandomKeys) {
+    // Few characters, so that forms and their first bytes often agree.
+    const std::string alphabet = "0!9az\x9A\xFF";
+    std::mt19937 random(99);
+    std::vector<std::string> keys;
+    for (int i = 0; i < 5000; ++i) {
+        std::string key;
+        const std::size_t length = random() % 13;
+        for (std::size_t c = 0; c < length; ++c) key += alphabet[random() % alphabet.size()];
+        keys.push_back(key);
     }
-    EXPECT_EQ(quantities, (std::vector<double>{2, 4, 1, 3, 5}));
+    std::vector<std::string> expected = keys;
+    std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+        const int c = keySortForm(a).compare(keySortForm(b));
+        return c != 0 ? c < 0 : a < b;
+    });
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    EXPECT_EQ(sortedKeys(keys), expected);
 }
 
-TEST(SplitRecordLine, Fields) {
+TEST(RecordLine, KeyAndQuantity) {
     const struct {
         const char* record;
         const char* key;
         double quantity;
-        int index;
     } cases[] = {
-        {"12 1.5", "12", 1.5, 0},
-        {"12 1.75 3", "12", 1.75, 3},
-        {"12", "12", 0.0, 0},           // no space: the whole line is the key
-        {" 2.5", "", 2.5, 0},           // a leading space: the empty key keeps its quantity
-        {"7  3", "7", 0.0, 3},          // the quantity is only what stands between the spaces
-        {"7 3 x", "7", 3.0, 0},         // an index that is no number reads as 0
-        {"7 3 -12abc", "7", 3.0, -12},  // the integer stops at the first non-digit
-        {"7 3 99999999999", "7", 3.0, 2147483647},
+        {"12 1.5", "12", 1.5},
+        {"12 1.75 3", "12", 1.75},  // the text after a second space has no meaning
+        {"12", "12", 0.0},          // no space: the whole line is the key
+        {" 2.5", "", 2.5},          // a leading space: the empty key keeps its quantity
+        {"7  3", "7", 0.0},         // the quantity is only what stands between the spaces
+        {"7 3x", "7", 3.0},         // the number stops at the first character not its own
         {"Dla\x9e"
          "ba 4",
          "Dla\x9e"
          "ba",
-         4.0, 0},
-        {"a\r 1", "a\r", 1.0, 0},  // a lone carriage return belongs to the key
+         4.0},
+        {"a\r 1", "a\r", 1.0},  // a lone carriage return belongs to the key
     };
     for (const auto& c : cases) {
-        const vt::RecordFields f = vt::splitRecordLine(c.record);
-        EXPECT_EQ(f.key, c.key) << c.record;
-        EXPECT_EQ(f.quantity, c.quantity) << c.record;
-        EXPECT_EQ(f.index, c.index) << c.record;
+        const PaddedText file(std::string(c.record) + "\r\n");
+        std::vector<std::pair<std::string, double>> records;
+        vt::forEachPaddedRecord(file.text(), [&](std::string_view key, double quantity) {
+            records.emplace_back(key, quantity);
+        });
+        ASSERT_EQ(records.size(), 1u) << c.record;
+        EXPECT_EQ(records[0].first, c.key) << c.record;
+        EXPECT_EQ(records[0].second, c.quantity) << c.record;
     }
 }
 
@@ -147,41 +175,56 @@ TEST(ParseQuantity, DecimalNumbersOfTheCLocaleOnly) {
     EXPECT_TRUE(std::signbit(vt::parseQuantity("-0")));
 }
 
-TEST(ReadRecordLines, WholeLinesOfAnyLengthToTheEnd) {
+TEST(KeySums, KeysOfAnyLengthInFirstAppearance) {
     const std::string longKey(5000, '7');
-    const std::string text = "12 1.5\n\n" + longKey + " 2\n" + " 7\n" + "last 3\n 1 4";
-    RecordArray array;
-    vt::readRecordLines(text, array);
-    ASSERT_EQ(array.records.size(), 5u) << "the empty line is no record";
-    ASSERT_EQ(array.keys.size(), 4u);
-    EXPECT_EQ(array.keys[0].key, "12");
-    EXPECT_EQ(array.keys[1].key, longKey);
-    EXPECT_EQ(array.keys[1].form, longKey + "0");
-    const vt::RecordKey& empty = array.keys[2];
-    EXPECT_EQ(empty.key, "");
-    ASSERT_EQ(empty.count, 2u);
-    EXPECT_EQ(empty.sum, 8.0);
-    EXPECT_EQ(array.records[array.byKey[empty.first]].quantity, 7.0);
-    EXPECT_EQ(array.records[array.byKey[empty.first + 1]].quantity, 1.0);
-    EXPECT_EQ(array.records[array.byKey[empty.first + 1]].index, 4);
-    EXPECT_EQ(array.keys[3].key, "last");
-
-    vt::readRecordLines("", array);
-    EXPECT_TRUE(array.records.empty());
-    EXPECT_TRUE(array.keys.empty());
+    // Two keys that differ only after their first 16 bytes.
+    const PaddedText file("12 1.5\n\n" + longKey + " 2\n" + " 7\n" + "last 3\n" +
+                          "abcdefghijklmnop-x 5\nabcdefghijklmnop-y 6\n 1 4");
+    vt::KeySums sums(false, 1);
+    sums.addFile(file.text(), 0);
+    const std::vector<std::pair<std::string, double>> expected = {{"12", 1.5},
+                                                                  {longKey, 2.0},
+                                                                  {"", 8.0},
+                                                                  {"last", 3.0},
+                                                                  {"abcdefghijklmnop-x", 5.0},
+                                                                  {"abcdefghijklmnop-y", 6.0}};
+    ASSERT_EQ(sums.keyCount(), expected.size()) << "the empty line is no record";
+    for (std::uint32_t k = 0; k < expected.size(); ++k) {
+        EXPECT_EQ(sums.key(k), expected[k].first);
+        EXPECT_EQ(sums.total(k), expected[k].second) << expected[k].first;
+    }
+    EXPECT_EQ(sums.longestKey(), 5000u);
 }
 
-TEST(ReadRecordLines, ManyKeys) {
+TEST(KeySums, AKeysQuantitiesAreAddedInFileOrder) {
+    // 2^53 + 1 rounds back to 2^53: the order of the additions shows.
+    const struct {
+        const char* text;
+        double total;
+    } cases[] = {
+        {"k 9007199254740992\nj 5\nk 1\nk 1\n", 9007199254740992.0},
+        {"k 1\nj 5\nk 1\nk 9007199254740992\n", 9007199254740994.0},
+    };
+    for (const auto& c : cases) {
+        const PaddedText file(c.text);
+        vt::KeySums sums(false, 1);
+        sums.addFile(file.text(), 0);
+        ASSERT_EQ(sums.key(0), "k");
+        EXPECT_EQ(sums.total(0), c.total) << c.text;
+    }
+}
+
+TEST(KeySums, ManyKeys) {
     std::string text;
     for (int i = 0; i < 20000; ++i) text += std::to_string(i % 900 + 1) + " 1\n";
-    RecordArray array;
-    vt::readRecordLines(text, array);
-    vt::sortRecords(array);
-    ASSERT_EQ(array.keys.size(), 900u);
-    for (std::size_t k = 0; k < array.keys.size(); ++k) {
-        EXPECT_EQ(array.keys[k].key, std::to_string(k + 1)) << "numbers in numeric order";
-        EXPECT_EQ(array.keys[k].count, k < 20000 % 900 ? 23u : 22u);
-        EXPECT_EQ(array.keys[k].sum, k < 20000 % 900 ? 23.0 : 22.0);
+    const PaddedText file(text);
+    vt::KeySums sums(false, 1);
+    sums.addFile(file.text(), 0);
+    const std::vector<std::uint32_t> order = sums.keyOrder();
+    ASSERT_EQ(order.size(), 900u);
+    for (std::size_t place = 0; place < order.size(); ++place) {
+        EXPECT_EQ(sums.key(order[place]), std::to_string(place + 1)) << "numbers in numeric order";
+        EXPECT_EQ(sums.total(order[place]), place < 20000 % 900 ? 23.0 : 22.0);
     }
 }
 

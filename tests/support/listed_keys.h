@@ -1,0 +1,62 @@
+// A catalogue indexed for a list of key texts and looked up by text, for
+// tests and fuzz targets: the summation numbers its keys itself
+// (Catalogue::Keys), these are numbered in list order.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sumsort/catalogue.h"
+
+namespace vt::test {
+
+class ListedCatalogue {
+  public:
+    // Indexes |text|, which the caller keeps alive, for |keys| (repeats
+    // allowed).
+    ListedCatalogue(std::string_view text, const std::vector<std::string>& keys)
+        : keys_(keys), catalogue_(text, keys_.longest(), keys_.count(), keys_) {}
+
+    // The catalogue text of |key|, a listed key or not, as Catalogue::lookUp
+    // gives it.
+    std::optional<std::string_view> lookUp(std::string_view key) {
+        return catalogue_.lookUp(keys_.numberOf(key), key.size());
+    }
+    std::size_t resumeLine() const { return catalogue_.resumeLine(); }
+
+  private:
+    class Keys final : public Catalogue::Keys {
+      public:
+        explicit Keys(const std::vector<std::string>& keys) {
+            for (const std::string& key : keys) {
+                numbers_.emplace(key, static_cast<std::uint32_t>(numbers_.size()));
+                longest_ = std::max(longest_, key.size());
+            }
+        }
+        std::size_t longest() const { return longest_; }
+        std::size_t count() const { return numbers_.size(); }
+        std::uint32_t numberOf(std::string_view key) const {
+            const auto it = numbers_.find(key);
+            return it != numbers_.end() ? it->second : KeyTable::kNone;
+        }
+        void prefetch(std::uint64_t) const override {}
+        std::uint32_t prefetchKey(std::uint64_t) const override { return KeyTable::kNone; }
+        std::uint32_t number(std::string_view key, std::uint64_t, std::uint32_t) override {
+            return numberOf(key);
+        }
+
+      private:
+        std::map<std::string, std::uint32_t, std::less<>> numbers_;
+        std::size_t longest_ = 0;
+    };
+
+    Keys keys_;
+    Catalogue catalogue_;
+};
+
+}  // namespace vt::test
