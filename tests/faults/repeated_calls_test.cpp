@@ -15,6 +15,19 @@ namespace {
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
+// AddressSanitizer holds freed blocks back from the system on purpose.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFreedBlocksHeldBack = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kFreedBlocksHeldBack = true;
+#else
+constexpr bool kFreedBlocksHeldBack = false;
+#endif
+#else
+constexpr bool kFreedBlocksHeldBack = false;
+#endif
+
 // The bytes of this process in memory, or 0 where the system does not tell.
 std::size_t residentBytes() {
     std::ifstream statm("/proc/self/statm");
@@ -68,6 +81,7 @@ TEST_F(RepeatedCallsTest, AHundredCallsGiveTheirMemoryBack) {
         ASSERT_EQ(vt::test::memory::liveBytes(), liveBefore) << "after call " << call;
     }
     EXPECT_EQ(read("01.tmp").size(), report);
+    if (kFreedBlocksHeldBack) return;
     EXPECT_LE(residentBytes(), residentBefore + 5 * kMiB)
         << "resident before " << residentBefore << ", after " << residentBytes();
 }
