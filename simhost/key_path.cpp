@@ -39,6 +39,10 @@ KeyPath splitKeyPath(std::wstring_view keyPath) {
                     out.fault = KeyPath::Fault::LongName;
                     return out;
                 }
+                if (name.find(L'\0') != std::wstring_view::npos) {
+                    out.fault = KeyPath::Fault::Nul;
+                    return out;
+                }
                 if (out.below.size() > kMaxKeyDepth) {
                     out.fault = KeyPath::Fault::TooDeep;
                     return out;

@@ -29,12 +29,44 @@ std::wstring decodeUtf16le(std::string_view bytes) {
     return out;
 }
 
-std::wstring decode(std::string_view bytes) {
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-        static_cast<unsigned char>(bytes[1]) == 0xFE)
-        return decodeUtf16le(bytes.substr(2));
+// The file's text. UTF-16 other than little-endian with a byte-order mark
+// is refused by name, as a file of one byte per character would otherwise
+// read as a text of NULs and stray characters.
+bool decode(std::string_view bytes, std::wstring* text, std::wstring* error) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const wchar_t* kind = nullptr;
+    if (bytes.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) {
+        *text = decodeUtf16le(bytes.substr(2));
+        return true;
+    }
+    if (bytes.size() >= 2 && byte(0) == 0xFE && byte(1) == 0xFF)
+        kind = L"UTF-16 big-endian text (byte-order mark FE FF)";
+    else if (bytes.size() >= 2 && byte(0) == 0 && byte(1) != 0)
+        kind = L"UTF-16 big-endian text without a byte-order mark";
+    else if (bytes.size() >= 2 && byte(0) != 0 && byte(1) == 0)
+        kind = L"UTF-16 little-endian text without a byte-order mark";
+    if (kind != nullptr) {
+        if (error)
+            *error = L"line 1: " + std::wstring(kind) +
+                     L"; a registry export is UTF-16LE with a byte-order mark (FF FE), or "
+                     L"ASCII/UTF-8";
+        return false;
+    }
     if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.remove_prefix(3);
-    return platform::fromUtf8(bytes);
+    *text = platform::fromUtf8(bytes);
+    return true;
+}
+
+// |text| as a message shows it, a NUL character as \0.
+std::wstring visible(std::wstring_view text) {
+    std::wstring out;
+    for (const wchar_t c : cut(text)) {
+        if (c == L'\0')
+            out += L"\\0";
+        else
+            out += c;
+    }
+    return out;
 }
 
 std::wstring_view trim(std::wstring_view s) {
@@ -59,7 +91,7 @@ bool quoted(std::wstring_view& s, std::wstring* out) {
     return false;
 }
 
-std::wstring shown(std::wstring_view key) { return L"[" + cut(key) + L"]"; }
+std::wstring shown(std::wstring_view key) { return L"[" + visible(key) + L"]"; }
 
 // Why the registry would not take |key|, or nothing.
 std::wstring refusal(std::wstring_view key, const KeyPath& path) {
@@ -77,6 +109,9 @@ std::wstring refusal(std::wstring_view key, const KeyPath& path) {
         case KeyPath::Fault::TooDeep:
             return L"key " + shown(key) + L" nested deeper than " + std::to_wstring(kMaxKeyDepth) +
                    L" levels, the most the registry takes";
+        case KeyPath::Fault::Nul:
+            return L"key " + shown(key) +
+                   L" has a NUL character in a name; the registry ends names there";
     }
     return {};
 }
@@ -94,7 +129,8 @@ struct Section {
 };
 
 bool parse(std::string_view bytes, std::vector<Section>* sections, std::wstring* error) {
-    const std::wstring text = decode(bytes);
+    std::wstring text;
+    if (!decode(bytes, &text, error)) return false;
     std::vector<Section> found;
     Section* section = nullptr;  // null before the first key line and after a removal
     bool header = false;
@@ -148,6 +184,9 @@ bool parse(std::string_view bytes, std::vector<Section>* sections, std::wstring*
         }
         rest = trim(rest);
         if (rest.empty() || rest.front() != L'=') return fail(L"malformed value line");
+        if (entry.name.find(L'\0') != std::wstring::npos)
+            return fail(L"the value name \"" + visible(entry.name) +
+                        L"\" has a NUL character; the registry ends names there");
         rest = trim(rest.substr(1));
         if (section != nullptr && section->atRoot)
             return fail(L"a value at the root key " + shown(section->key) +
@@ -191,7 +230,7 @@ bool importRegFile(std::string_view bytes, Registry& registry, std::wstring* err
             if (error)
                 *error = L"line " + std::to_wstring(section.values[written].line) +
                          L": the registry refused the value \"" +
-                         cut(section.values[written].name) + L"\" of " + shown(section.key);
+                         visible(section.values[written].name) + L"\" of " + shown(section.key);
             return false;
         }
     }

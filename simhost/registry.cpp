@@ -81,7 +81,7 @@ std::size_t Registry::setStrings(std::wstring_view keyPath,
     if (key == nullptr) return 0;
     std::size_t written = 0;
     for (const auto& [name, value] : values) {
-        if (name.size() > kMaxValueNameLength) break;
+        if (!acceptedValueName(name)) break;
         std::vector<std::uint8_t> bytes((value.size() + 1) * sizeof(wchar_t), 0);
         if (!value.empty()) std::memcpy(bytes.data(), value.data(), value.size() * sizeof(wchar_t));
         key->values[fold(name)] = Stored{1 /* REG_SZ */, std::move(bytes)};
@@ -93,7 +93,7 @@ std::size_t Registry::setStrings(std::wstring_view keyPath,
 bool Registry::setRaw(std::wstring_view keyPath, std::wstring_view name, std::uint32_t type,
                       std::vector<std::uint8_t> bytes) {
     Key* key = walk(keyPath, true);
-    if (key == nullptr || name.size() > kMaxValueNameLength) return false;
+    if (key == nullptr || !acceptedValueName(name)) return false;
     key->values[fold(name)] = Stored{type, std::move(bytes)};
     return true;
 }

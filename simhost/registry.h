@@ -51,21 +51,30 @@ inline constexpr std::size_t kMaxValueNameLength = 16383;
 // HKLM or HKCU) and the names below it, which view the path given. |fault|
 // tells what the registry would refuse: a path that does not start at a root,
 // a name longer than kMaxKeyNameLength (the last of |below| is that name), or
-// more than kMaxKeyDepth names below the root. The path is read no further
+// more than kMaxKeyDepth names below the root, or a NUL character in a
+// name (the system's calls end a name there). The path is read no further
 // than its fault.
 struct VT_SIM_API KeyPath {
-    enum class Fault { None, NoRoot, LongName, TooDeep };
+    enum class Fault { None, NoRoot, LongName, TooDeep, Nul };
     Fault fault = Fault::None;
     std::wstring_view root;
     std::vector<std::wstring_view> below;
 };
 VT_SIM_API KeyPath splitKeyPath(std::wstring_view keyPath);
 
+// Whether the registry takes |name| as a value's name: at most
+// kMaxValueNameLength characters and no NUL character.
+inline bool acceptedValueName(std::wstring_view name) {
+    return name.size() <= kMaxValueNameLength && name.find(L'\0') == std::wstring_view::npos;
+}
+
 class VT_SIM_API Registry {
   public:
     void clear();
     // These answer false (or fewer values written) when the registry
-    // refuses: a path it does not take, or on Windows a write that fails.
+    // refuses: a path it does not take, a value name with a NUL character
+    // or over kMaxValueNameLength characters, or on Windows a write that
+    // fails.
     bool createKey(std::wstring_view keyPath);
     void removeKey(std::wstring_view keyPath);
     // A REG_SZ value stored with its terminator.
@@ -127,9 +136,11 @@ struct VT_SIM_API RegEntry {
 // [KEY], string values "Name"="Value" with \\ and \" escapes, comments ';'.
 // Lines of other value types are skipped, and so are a key removal [-KEY]
 // and the values under it. False, with a message naming the line, when the
-// text is not such a file (a CR anywhere but before a LF included), names a
-// key the registry would refuse (beyond its limits, or not below one of its
-// roots), or gives a value at a root key itself.
+// text is not such a file (UTF-16 without a byte-order mark or big-endian,
+// which the message names, and a CR anywhere but before a LF included),
+// names a key the registry would refuse (beyond its limits, not below one
+// of its roots, a NUL character in a name), gives a value at a root key
+// itself, or a value name with a NUL character.
 VT_SIM_API bool parseRegFile(std::string_view bytes, std::vector<RegEntry>* entries,
                              std::wstring* error);
 

@@ -160,6 +160,7 @@ namespace {
 // value to the bytes given.
 bool setValue(HKEY key, std::wstring_view name, std::uint32_t type,
               std::vector<std::uint8_t> bytes) {
+    if (!acceptedValueName(name)) return false;  // the system's call would cut it at a NUL
     const std::wstring valueName(name);
     const auto size = static_cast<DWORD>(bytes.size());
     bytes.insert(bytes.end(), {0xFF, 0xFF, 0xFF});
@@ -205,7 +206,8 @@ bool Registry::hasKey(std::wstring_view keyPath) const {
 
 const Registry::Stored* Registry::find(std::wstring_view keyPath, std::wstring_view name) const {
     Key key;
-    if (!openKey(splitPath(keyPath), KEY_QUERY_VALUE, &key)) return nullptr;
+    if (!acceptedValueName(name) || !openKey(splitPath(keyPath), KEY_QUERY_VALUE, &key))
+        return nullptr;
     const std::wstring valueName(name);
     DWORD type = 0;
     DWORD size = 0;

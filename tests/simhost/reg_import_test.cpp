@@ -124,4 +124,61 @@ TEST_F(RegImportTest, LineEndsAndRefusedWrites) {
     EXPECT_FALSE(reg().setString(kBase, std::wstring(16384, L'n'), L"1"));
 }
 
+// The bytes of |text| as UTF-16 (|text| in the Basic Multilingual Plane).
+std::string utf16(std::wstring_view text, bool bigEndian) {
+    std::string out;
+    for (const wchar_t c : text) {
+        const char high = static_cast<char>((c >> 8) & 0xFF), low = static_cast<char>(c & 0xFF);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
+    }
+    return out;
+}
+
+TEST_F(RegImportTest, NamesWithANulAndOtherEncodingsAreRefusedByName) {
+    using namespace std::string_literals;
+    const std::wstring header = L"Windows Registry Editor Version 5.00\r\n\r\n";
+    const std::wstring record = keyLine(kBase) + L"\"v\"=\"1\"\r\n";
+    const std::wstring kOther =
+        L"; a registry export is UTF-16LE with a byte-order mark (FF FE), or ASCII/UTF-8";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::wstring error;
+    };
+    const Case cases[] = {
+        {"a NUL in a value name, UTF-16LE",
+         "\xFF\xFE"s + utf16(header + keyLine(kBase) + L"\"Path\0x\"=\"1\"\r\n"s, false),
+         L"line 4: the value name \"Path\\0x\" has a NUL character; the registry ends names "
+         L"there"},
+        {"a NUL in a key name, UTF-8", file(keyLine(L"HKCU\\V\0k"s) + L"\"v\"=\"1\"\r\n"),
+         L"line 3: key [HKCU\\V\\0k] has a NUL character in a name; the registry ends names "
+         L"there"},
+        {"UTF-16BE with a byte-order mark", "\xFE\xFF"s + utf16(header + record, true),
+         L"line 1: UTF-16 big-endian text (byte-order mark FE FF)" + kOther},
+        {"UTF-16BE without one", utf16(header + record, true),
+         L"line 1: UTF-16 big-endian text without a byte-order mark" + kOther},
+        {"UTF-16LE without one", utf16(header + record, false),
+         L"line 1: UTF-16 little-endian text without a byte-order mark" + kOther},
+    };
+    for (const Case& c : cases) {
+        const auto row = nextCase(c.name);
+        std::wstring error;
+        EXPECT_FALSE(vt::sim::importRegFile(c.bytes, reg(), &error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_FALSE(reg().hasKey(kBase)) << "nothing written";
+    }
+
+    // The registry's own calls refuse such a name, which the system's calls
+    // would cut at the NUL and take as another name.
+    ASSERT_TRUE(reg().setString(kBase, L"Path", L"1"));
+    EXPECT_FALSE(reg().setString(kBase, L"Path\0x"s, L"2"));
+    EXPECT_EQ(reg().find(kBase, L"Path\0x"s), nullptr);
+    EXPECT_FALSE(reg().setRaw(kBase, L"Path\0x"s, 1, {0, 0}));
+    EXPECT_FALSE(reg().createKey(kBase + L"\\Vek\0toma"s));
+    const Registry::Stored* kept = reg().find(kBase, L"Path");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->bytes.size(), 2 * sizeof(wchar_t)) << "\"Path\" still holds \"1\"";
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The host command end to end: the built vektoma loads the built plug-in.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -112,12 +113,20 @@ TEST(VektomaTest, LoadsAnInstallationAtStartUp) {
         L"\"Path\"=\"" +
         doubled +
         L"\\\\Apps\\\\Vektoma\\\\\"\r\n"
-        L"\"UserName\"=\"Ji\u0159\u00ed\"\r\n"
+        L"\"UserName\"=\"Ji\u0159\u00ed \u010Capek \U0001F600\"\r\n"
         L"\"Company\"=\"Firma\"\r\n\"CurrVer\"=\"10.2\"\r\n";
     std::string bytes = "\xFF\xFE";
-    for (wchar_t c : reg) {  // all of it in the Basic Multilingual Plane
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>((c >> 8) & 0xFF);
+    const auto put = [&bytes](std::uint32_t unit) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>((unit >> 8) & 0xFF);
+    };
+    for (const wchar_t w : reg) {
+        auto c = static_cast<std::uint32_t>(w);
+        if (c > 0xFFFF) {  // a wchar_t of 32 bits: the pair that UTF-16 writes
+            put(0xD800 + ((c - 0x10000) >> 10));
+            c = 0xDC00 + ((c - 0x10000) & 0x3FF);
+        }
+        put(c);
     }
     std::ofstream(root / "vektoma.reg", std::ios::binary) << bytes;
 
@@ -132,7 +141,8 @@ TEST(VektomaTest, LoadsAnInstallationAtStartUp) {
         echoes += std::string("\t") + p + ".lsp..." +
                   (std::string(p) == "K_steny" ? "RTERROR" : "RTNORM");
     EXPECT_EQ(run.out, echoes + "\n(1 0 0 0 0)\n(\"" + vt::platform::toUtf8(doubled) +
-                           "\\\\Apps\\\\Vektoma\" \"Ji\xC5\x99\xC3\xAD\" "
+                           "\\\\Apps\\\\Vektoma\" \"Ji\xC5\x99\xC3\xAD \xC4\x8C"
+                           "apek \xF0\x9F\x98\x80\" "
                            "\"Firma\" \"10.2\")\n1\n");
 
     // Without the record nothing is loaded and the flags stay 0. (On Windows
