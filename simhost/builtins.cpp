@@ -1,4 +1,6 @@
 // The host Lisp's built-in functions.
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -111,6 +113,12 @@ ValuePtr fnSetvar(State& state, const Args& args) {
         lispError(L"AutoCAD variable setting rejected: " + shownValue(args[0]));
     if (it->second->kind == Value::Kind::Int && args[1]->kind != Value::Kind::Int)
         badType(L"fixnump:", args[1]);
+    // An integer variable is a short, as the host's result buffers carry it.
+    if (it->second->kind == Value::Kind::Int &&
+        (args[1]->integer < std::numeric_limits<std::int16_t>::min() ||
+         args[1]->integer > std::numeric_limits<std::int16_t>::max()))
+        lispError(L"AutoCAD variable setting rejected: " + shownValue(args[0]) + L" " +
+                  shownValue(args[1]));
     it->second = args[1];
     return args[1];
 }

@@ -24,7 +24,8 @@
 // - sds_invoke calls the function named by the first (RTSTR) item; RTERROR
 //   when there is no such function or it raised an error.
 // - sds_getvar and sds_setvar know the variables of sysvar(); an unknown name
-//   is RTERROR, an integer variable takes only an integer. A text variable
+//   is RTERROR, an integer variable takes only an integer (from Lisp, only
+//   one in the range of a short, as the host's buffers carry). A text variable
 //   is not handed out through a caller's buffer (RTREJ).
 #pragma once
 

@@ -47,6 +47,10 @@ bool parseOptions(const std::vector<std::string>& args, Options* options, std::s
             }
             value = args[++i];
         }
+        if (value.empty() && name != "-e") {
+            *error = "option " + name + " needs a value, not an empty one";
+            return false;
+        }
         if (name == "-e") {
             out.expressions.push_back(value);
         } else if (name == "--registry") {
@@ -91,9 +95,11 @@ Options:
   --version        show the version and exit, loading nothing
 
 After the -e expressions each FILE is read (UTF-8) and its forms evaluated;
-their values are not printed. With neither -e nor FILE the forms are read
-from standard input and each value is printed; a prompt is shown when the
-input is a terminal.
+their values are not printed. A FILE, and the registry file, must be a
+regular file (not a folder, a device or a FIFO); "-" is standard input.
+With neither -e nor FILE the forms are read from standard input and each
+value is printed; a prompt is shown when the input is a terminal. Forms
+read alike from -e, a FILE and standard input.
 
 Output (UTF-8, on standard output):
   command-line text (sds_printf, princ, prin1, print) exactly as written;
@@ -103,8 +109,10 @@ Output (UTF-8, on standard output):
   on a new line when command-line text left the line open.
 
 Exit status: 0 when everything was evaluated; 1 after a Lisp error (the
-message goes to standard error, evaluation stops); 2 for a usage error or
-when the registry file or the plug-in cannot be loaded.
+message goes to standard error, evaluation stops); 2 for a usage error (an
+option's empty value included), when a FILE, the registry file or the
+plug-in cannot be read or loaded, and when writing to standard output
+fails (evaluation stops).
 )";
 }
 

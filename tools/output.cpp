@@ -1,5 +1,7 @@
 #include "tools/output.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform/path.h"
@@ -7,10 +9,14 @@
 namespace vt::tools {
 
 void Output::put(std::wstring_view text) {
-    if (text.empty()) return;
+    if (text.empty() || error_ != 0) return;
     const std::string bytes = platform::toUtf8(text);
-    std::fwrite(bytes.data(), 1, bytes.size(), stream_);
-    std::fflush(stream_);
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size() ||
+        std::fflush(stream_) != 0) {
+        error_ = errno != 0 ? errno : EIO;
+        return;
+    }
     open_ = text.back() != L'\n';
 }
 
@@ -23,6 +29,18 @@ void Output::line(std::wstring_view text) {
 
 void Output::endLine() {
     if (open_) put(L"\n");
+}
+
+bool Output::failed(std::string* why) const {
+    if (error_ != 0 && why != nullptr) *why = std::strerror(error_);
+    return error_ != 0;
+}
+
+bool flushed(std::FILE* stream, std::string* why) {
+    errno = 0;
+    if (std::fflush(stream) == 0 && !std::ferror(stream)) return true;
+    *why = std::strerror(errno != 0 ? errno : EIO);
+    return false;
 }
 
 }  // namespace vt::tools

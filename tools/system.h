@@ -11,6 +11,12 @@ namespace vt::tools {
 // the wide command line, whatever the code page).
 std::vector<std::string> commandArguments(int argc, char** argv);
 
+// A standard stream that the process was started without (closed by its
+// parent) is held open on a file that refuses its use, so that writing to
+// it fails as it would, and no file the process opens takes its place and
+// receives its output. Call first.
+void keepStandardStreamsOpen();
+
 // Standard input, output and error pass bytes unchanged: no line end is
 // converted, so the output is the same bytes on every platform.
 void useBinaryStreams();

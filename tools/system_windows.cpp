@@ -22,6 +22,10 @@ std::vector<std::string> commandArguments(int, char**) {
     return args;
 }
 
+// The C runtime gives a stream the process was started without no
+// descriptor, and nothing the process opens takes its place.
+void keepStandardStreamsOpen() {}
+
 void useBinaryStreams() {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);

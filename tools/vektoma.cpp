@@ -31,25 +31,55 @@ int complain(int status, const std::string& message) {
     return status;
 }
 
-// A name from the command line is UTF-8; on Windows the file is opened by
-// its wide name.
-bool readFile(const std::string& path, std::string* bytes) {
-    std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())),
-                     std::ios::binary);
-    if (!in) return false;
+// Reads one of the command's own files (FILE, --registry FILE) whole: "-"
+// is standard input; anything else is read only when it is a regular file,
+// so that a folder, a device or a FIFO is refused at once instead of read
+// without end. A name from the command line is UTF-8; on Windows the file
+// is opened by its wide name. False, with the reason, when it cannot be read.
+bool readFile(const std::string& name, std::string* bytes, std::string* why) {
+    bytes->clear();
+    if (name == "-") {
+        char chunk[1 << 14];
+        std::size_t got = 0;
+        while ((got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0) bytes->append(chunk, got);
+        *why = "cannot be read";
+        return !std::ferror(stdin);
+    }
+    const std::filesystem::path path(std::u8string(name.begin(), name.end()));
+    std::error_code failed;
+    const std::filesystem::file_status status = std::filesystem::status(path, failed);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        *why = "no such file";
+        return false;
+    }
+    if (std::filesystem::is_directory(status)) {
+        *why = "a folder, not a file";
+        return false;
+    }
+    if (!failed && !std::filesystem::is_regular_file(status)) {
+        *why = "not a regular file";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (failed || !in) {
+        *why = "cannot be read";
+        return false;
+    }
     bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    *why = "cannot be read";
     return !in.bad();
 }
 
 bool importRegistry(const std::string& path, std::string* error) {
     std::string bytes;
-    if (!readFile(path, &bytes)) {
-        *error = "cannot read registry file " + path;
+    std::string why;
+    if (!readFile(path, &bytes, &why)) {
+        *error = "cannot read registry file " + path + ": " + why;
         return false;
     }
-    std::wstring why;
-    if (!vt::sim::importRegFile(bytes, Host::instance().registry(), &why)) {
-        *error = path + ": " + toUtf8(why);
+    std::wstring refusal;
+    if (!vt::sim::importRegFile(bytes, Host::instance().registry(), &refusal)) {
+        *error = path + ": " + toUtf8(refusal);
         return false;
     }
     return true;
@@ -75,6 +105,16 @@ bool startPlugin(const std::string& path, std::string* error) {
     Host::instance().attachModule(plugin.entryPoint);
     Host::instance().sendLoadRequest();
     return true;
+}
+
+int writeError(const std::string& why) {
+    return complain(kUsage, "write error on standard output: " + why);
+}
+
+int writeError(const vt::tools::Output& out) {
+    std::string why;
+    out.failed(&why);
+    return writeError(why);
 }
 
 int reportLispError(vt::tools::Output& out, const std::wstring& error) {
@@ -108,25 +148,34 @@ int run(const vt::tools::Options& options) {
         Host::EvalResult result = host.eval(fromUtf8(expression));
         if (result.ok && result.value)
             result.ok = vt::tools::printValue(out, result.value, &result.error);
+        if (out.failed()) return writeError(out);
         if (!result.ok) return reportLispError(out, result.error);
     }
     for (const std::string& file : options.files) {
         std::string bytes;
-        if (!readFile(file, &bytes)) return reportLispError(out, L"cannot read " + fromUtf8(file));
+        std::string why;
+        if (!readFile(file, &bytes, &why)) {
+            out.endLine();
+            return complain(kUsage, "cannot read " + file + ": " + why);
+        }
         if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
         Host::EvalResult result = host.eval(fromUtf8(bytes));
+        if (out.failed()) return writeError(out);
         if (!result.ok) return reportLispError(out, result.error);
     }
     if (options.expressions.empty() && options.files.empty()) {
-        if (!vt::tools::runForms(stdin, vt::tools::inputIsTerminal(), host, out)) return kLispError;
+        const bool clean = vt::tools::runForms(stdin, vt::tools::inputIsTerminal(), host, out);
+        if (out.failed()) return writeError(out);
+        if (!clean) return kLispError;
     }
     out.endLine();
-    return 0;
+    return out.failed() ? writeError(out) : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    vt::tools::keepStandardStreamsOpen();
     vt::tools::useBinaryStreams();
     const std::vector<std::string> args = vt::tools::commandArguments(argc, argv);
     vt::tools::Options options;
@@ -136,17 +185,21 @@ int main(int argc, char** argv) {
         std::fputs("Try 'vektoma --help'.\n", stderr);
         return kUsage;
     }
+    int status = 0;
     if (options.help) {
         std::fputs(vt::tools::helpText(), stdout);
-        return 0;
-    }
-    if (options.version) {
+    } else if (options.version) {
         std::fputs("vektoma " VT_VERSION "\n", stdout);
-        return 0;
+    } else {
+        try {
+            status = run(options);
+        } catch (const std::exception& e) {
+            status = complain(kUsage, e.what());
+        }
     }
-    try {
-        return run(options);
-    } catch (const std::exception& e) {
-        return complain(kUsage, e.what());
-    }
+    // What stayed in the stream's buffer, and a write that failed outside
+    // the command-line output (the help, the version, a prompt).
+    std::string why;
+    if (status != kUsage && !vt::tools::flushed(stdout, &why)) return writeError(why);
+    return status;
 }

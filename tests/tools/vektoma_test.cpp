@@ -1,7 +1,11 @@
 // The host command end to end: the built vektoma loads the built plug-in.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#endif
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -46,29 +50,118 @@ TEST(VektomaTest, ReadsFormsFromStandardInput) {
     EXPECT_EQ(run.out, kNoRecord + "\n(1 2)\n2\n");
 }
 
-TEST(VektomaTest, ExitStatusForErrorsAndMisuse) {
+TEST(VektomaTest, DashIsStandardInputReadAsAFile) {
+    Outcome run =
+        vektoma({"-e", "(setq a 1)", "-", "-e", "(princ a)"}, "(princ (+ a 1))\n(+ a 5)\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, kNoRecord + "\n1\n1\n1\n2\n")
+        << "-e first, then the file's forms, unprinted";
+}
+
+#if !defined(_WIN32)
+// Output that cannot be written is an error, as the coreutils make it: to a
+// full disk, and to a standard output the command was started without.
+TEST(VektomaTest, AFailedWriteToStandardOutputIsReported) {
+    const vt::test::TempDir temp;
+    const std::string err = (temp.path() / "err").string();
+    const std::string command = std::string("'") + VT_VEKTOMA + "' ";
     struct Case {
-        std::vector<std::string> args;
-        int status;
-        const char* err;
+        const char* name;
+        std::string shell;
+        std::string err;
     };
     const Case cases[] = {
-        {{"-e", "(princ \"a\")", "-e", "(undefined-fn)", "-e", "(princ \"b\")"},
-         1,
-         "; error: no function definition: UNDEFINED-FN"},
-        {{"/nonexistent/file.lsp"}, 1, "cannot read"},
-        {{"--bogus"}, 2, "unknown option: --bogus"},
-        {{"-e"}, 2, "needs a value"},
-        {{"--drive", "C:/tmp"}, 2, "X=DIR"},
-        {{"--module", "/nonexistent/vtdrx.so", "-e", "1"}, 2, "cannot load"},
-        {{"--registry", "/nonexistent.reg", "-e", "1"}, 2, "cannot read registry file"},
+        {"a full disk, -e", command + "-e '(princ \"a\")' >/dev/full",
+         "vektoma: write error on standard output: No space left on device\n"},
+        {"a full disk, --help", command + "--help >/dev/full",
+         "vektoma: write error on standard output: No space left on device\n"},
+        {"closed, standard input", "echo '(princ 1)' | " + command + ">&-",
+         "vektoma: write error on standard output: Bad file descriptor\n"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int status = std::system((c.shell + " 2>'" + err + "'").c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        EXPECT_EQ(temp.read("err"), c.err);
+    }
+}
+#endif
+
+TEST(VektomaTest, ExitStatusForErrorsAndMisuse) {
+    const vt::test::TempDir temp;
+    const std::string folder = temp.path().string();
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"a Lisp error",
+         {"-e", "(princ \"a\")", "-e", "(undefined-fn)", "-e", "(princ \"b\")"},
+         1,
+         "; error: no function definition: UNDEFINED-FN"},
+        {"a short's range",
+         {"-e", "(setvar \"CMDECHO\" 32768)", "-e", "(princ \"b\")"},
+         1,
+         "; error: AutoCAD variable setting rejected: \"CMDECHO\" 32768"},
+        {"a missing file",
+         {"/nonexistent/file.lsp"},
+         2,
+         "vektoma: cannot read /nonexistent/file.lsp: no such file"},
+        {"a folder as a file",
+         {folder},
+         2,
+         "vektoma: cannot read " + folder + ": a folder, not a file"},
+        {"a folder as the registry",
+         {"--registry", folder, "-e", "(princ \"b\")"},
+         2,
+         "vektoma: cannot read registry file " + folder + ": a folder, not a file"},
+#if !defined(_WIN32)
+        {"a device as a file",
+         {"/dev/zero"},
+         2,
+         "vektoma: cannot read /dev/zero: not a regular file"},
+        {"a device as the registry",
+         {"--registry", "/dev/zero", "-e", "1"},
+         2,
+         "vektoma: cannot read registry file /dev/zero: not a regular file"},
+#endif
+        {"a missing registry",
+         {"--registry", "/nonexistent.reg", "-e", "1"},
+         2,
+         "cannot read registry file /nonexistent.reg: no such file"},
+        {"an unknown option", {"--bogus"}, 2, "unknown option: --bogus"},
+        {"no value", {"-e"}, 2, "needs a value"},
+        {"an empty registry",
+         {"--registry=", "-e", "1"},
+         2,
+         "option --registry needs a value, not an empty one"},
+        {"an empty module",
+         {"--module", "", "-e", "1"},
+         2,
+         "option --module needs a value, not an empty one"},
+        {"an empty drive",
+         {"--drive=", "-e", "1"},
+         2,
+         "option --drive needs a value, not an empty one"},
+        {"a drive without a letter", {"--drive", "C:/tmp"}, 2, "X=DIR"},
+        {"a missing module", {"--module", "/nonexistent/vtdrx.so", "-e", "1"}, 2, "cannot load"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Outcome run = vektoma(c.args);
-        EXPECT_EQ(run.status, c.status) << c.args.front();
-        EXPECT_NE(run.err.find(c.err), std::string::npos) << c.args.front() << ": " << run.err;
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
         EXPECT_EQ(run.out.find('b'), std::string::npos) << "evaluation stops at the error";
     }
+    // The largest and smallest shorts are taken.
+    Outcome range =
+        vektoma({"-e", "(setvar \"CMDECHO\" 32767)", "-e", "(setvar \"CMDECHO\" -32768)"});
+    EXPECT_EQ(range.status, 0) << range.err;
+    EXPECT_EQ(range.out, kNoRecord + "\n32767\n-32768\n");
+
     Outcome help = vektoma({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* option : {"--registry", "--drive", "--module", "-e EXPR", "[alert]", "[fail]"})
