@@ -35,7 +35,8 @@ class Reader {
                     std::size_t close = text_.find(L"|;", pos_ + 2);
                     pos_ = close == std::wstring_view::npos ? text_.size() : close + 2;
                 } else {
-                    while (!atEnd() && peek() != L'\n') ++pos_;
+                    // A line ends in LF, CR LF or CR alone.
+                    while (!atEnd() && peek() != L'\n' && peek() != L'\r') ++pos_;
                 }
             } else if (c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\f' ||
                        c == L'\v') {

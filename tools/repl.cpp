@@ -7,14 +7,24 @@
 
 namespace vt::tools {
 
+namespace {
+
+bool isBlank(wchar_t c) {
+    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\f' || c == L'\v';
+}
+
+}  // namespace
+
 void FormScanner::add(std::wstring_view text) {
     for (const wchar_t c : text) {
         switch (in_) {
             case In::Semicolon:
-                in_ = c == L'|' ? In::BlockComment : c == L'\n' ? In::Code : In::LineComment;
+                in_ = c == L'|'                  ? In::BlockComment
+                      : c == L'\n' || c == L'\r' ? In::Code
+                                                 : In::LineComment;
                 continue;
             case In::LineComment:
-                if (c == L'\n') in_ = In::Code;
+                if (c == L'\n' || c == L'\r') in_ = In::Code;
                 continue;
             case In::BlockComment:
                 if (c == L'|') in_ = In::BlockCommentBar;
@@ -32,19 +42,18 @@ void FormScanner::add(std::wstring_view text) {
             case In::Code:
                 break;
         }
-        if (c == L';') {
-            in_ = In::Semicolon;
-        } else if (c == L'"') {
-            content_ = true;
+        if (c == L';' || isBlank(c)) {
+            if (c == L';') in_ = In::Semicolon;
+            continue;
+        }
+        content_ = true;
+        quoting_ = c == L'\'';
+        if (c == L'"') {
             in_ = In::String;
         } else if (c == L'(') {
-            content_ = true;
             ++depth_;
         } else if (c == L')') {
-            content_ = true;
             if (--depth_ < 0) stray_ = true;
-        } else if (c != L' ' && c != L'\t' && c != L'\n' && c != L'\r') {
-            content_ = true;
         }
     }
 }
@@ -52,7 +61,7 @@ void FormScanner::add(std::wstring_view text) {
 bool FormScanner::complete() const {
     if (stray_) return true;
     const bool open = in_ == In::String || in_ == In::Escape || in_ == In::BlockComment ||
-                      in_ == In::BlockCommentBar;
+                      in_ == In::BlockCommentBar || quoting_;
     return !open && content_ && depth_ == 0;
 }
 
@@ -96,6 +105,7 @@ bool runForms(std::FILE* in, bool interactive, sim::Host& host, Output& out) {
     std::wstring pending;
     FormScanner scanner;
     std::string line;
+    bool first = true;
     for (;;) {
         if (interactive) {
             out.endLine();
@@ -104,6 +114,8 @@ bool runForms(std::FILE* in, bool interactive, sim::Host& host, Output& out) {
         }
         const bool more = readLine(in, &line);
         if (more) {
+            if (first && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);  // as in a file
+            first = false;
             const std::size_t from = pending.size();
             pending += platform::fromUtf8(line);
             scanner.add(std::wstring_view(pending).substr(from));

@@ -12,9 +12,11 @@ namespace vt::tools {
 
 // Follows text as it arrives, a line at a time, and tells whether the text
 // so far holds at least one form with every list, string and block comment
-// in it closed (or a stray closing parenthesis makes further lines
-// pointless). Each character is looked at once, however many lines a form
-// takes.
+// in it closed and no quote still waiting for its form (or a stray closing
+// parenthesis makes further lines pointless). It keeps the reader's rules:
+// a ';' comment ends at a LF or a CR, ";|" opens a comment that "|;"
+// closes, a quote takes the next form after blanks and comments. Each
+// character is looked at once, however many lines a form takes.
 class FormScanner {
   public:
     void add(std::wstring_view text);
@@ -27,6 +29,7 @@ class FormScanner {
     long depth_ = 0;
     bool content_ = false;
     bool stray_ = false;
+    bool quoting_ = false;  // a quote waits for its form
 };
 
 // Writes the print form of |value| as a line of |out|. False, with |error|

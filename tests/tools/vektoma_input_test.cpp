@@ -137,6 +137,60 @@ TEST(VektomaInputTest, StandardInputCompletesFormsAcrossLines) {
     EXPECT_TRUE(contains(run.out, "\n240000\n")) << run.out.substr(0, 200);
 }
 
+// The reader's odd inputs give one result, whether they come as -e, as a
+// file or on standard input: what princ wrote, the value (which a file's
+// forms do not print), and the error.
+TEST(VektomaInputTest, OddInputsReadAlikeFromEveryInput) {
+    vt::test::TempDir dir;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string written;  // by princ
+        std::string value;    // printed, or empty
+        std::string error;    // empty: exit 0
+    };
+    const Case cases[] = {
+        {"a quote at the end of a line", "'\n(princ \"x\")\n", "", "(PRINC \"x\")", ""},
+        {"a quote, a comment, the form", "' ; why\n;| and |;\n(princ \"x\")\n", "", "(PRINC \"x\")",
+         ""},
+        {"a quote with nothing after it", "(princ \"x\")'\n", "x", "",
+         "; error: malformed list on input\n"},
+        {"comments in lines ended by CR", "; one\r(princ \"x\") ; two\r(princ \"y\")\r", "xy",
+         "\"y\"", ""},
+        {"a block comment left open", "(princ \"x\") ;| open\n(princ \"y\")\n", "x", "\"x\"", ""},
+        {"a string left open", "(princ \"x\") \"open\n", "x", "",
+         "; error: malformed string on input\n"},
+    };
+    // What the start-up prints, leaving its line open.
+    const std::string kStart = "Bricscad_v10\\Vektoma";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(dir.path() / "odd.lsp", c.text);
+        const int status = c.error.empty() ? 0 : 1;
+        const std::string shown = c.written + "\n" + (c.value.empty() ? "" : c.value + "\n");
+        struct Mode {
+            const char* name;
+            std::vector<std::string> args;
+            std::string input;
+            std::string out;
+        };
+        const Mode modes[] = {
+            {"-e", {"-e", c.text}, "", shown},
+            {"file", {(dir.path() / "odd.lsp").string()}, "", c.written + "\n"},
+            {"standard input", {}, c.text, shown},
+        };
+        for (const Mode& m : modes) {
+            SCOPED_TRACE(m.name);
+            Outcome run = vektoma(m.args, m.input);
+            EXPECT_EQ(run.status, status);
+            EXPECT_EQ(run.err, c.error);
+            const std::size_t at = run.out.find(kStart);
+            ASSERT_NE(at, std::string::npos) << run.out;
+            EXPECT_EQ(run.out.substr(at + kStart.size()), m.out);
+        }
+    }
+}
+
 TEST(VektomaInputTest, AFileRunsFormAfterFormUpToTheBadOne) {
     vt::test::TempDir dir;
     write(dir.path() / "f.lsp", "(princ \"a\")\n(princ \"b\")\n)\n(princ \"c\")\n");
@@ -175,6 +229,9 @@ TEST(VektomaInputTest, RegistryFilesTheRegistryCannotTakeAreUsageErrors) {
          "line 3: key [HKEY_BOGUS\\x] is not below"},
         {"a value at a root", header + "[HKEY_CURRENT_USER]\r\n\"v\"=\"1\"\r\n",
          "line 4: a value at the root key [HKEY_CURRENT_USER]"},
+        {"a NUL in a value name",
+         header + key + "]\r\n\"Path" + std::string(1, '\0') + "x\"=\"1\"\r\n",
+         "line 4: the value name \"Path\\0x\" has a NUL character"},
     };
     for (const Case& c : cases) {
         write(dir.path() / "r.reg", c.text);
