@@ -9,13 +9,16 @@
 find_program(VT_DLLTOOL i686-w64-mingw32-dlltool REQUIRED)
 set(VT_HOST_DIR ${PROJECT_BINARY_DIR}/host)
 set(VT_HOST_IMPORT_LIBS)
+# dlltool names the library's symbols after the output as given: a name
+# without a folder keeps the build folder out of the plug-in.
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/implib)
 foreach(def host/bricscad.def platform/odrx/DD_Root_2.06_8.def)
   get_filename_component(name ${def} NAME)
   string(REGEX REPLACE "\\.def$" "" stem "${name}")
   set(lib ${PROJECT_BINARY_DIR}/implib/lib${stem}.a)
   add_custom_command(OUTPUT ${lib}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/implib
-    COMMAND ${VT_DLLTOOL} -d ${PROJECT_SOURCE_DIR}/${def} -l ${lib}
+    COMMAND ${VT_DLLTOOL} -d ${PROJECT_SOURCE_DIR}/${def} -l lib${stem}.a
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/implib
     DEPENDS ${PROJECT_SOURCE_DIR}/${def}
     COMMENT "Import library ${lib} from ${def}")
   list(APPEND VT_HOST_IMPORT_LIBS ${lib})
