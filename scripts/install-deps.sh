@@ -23,7 +23,7 @@ done
 if [ "$windows" = 1 ]; then
   # The win32 thread model of the cross compiler; its objdump reads the
   # import tables.
-  packages+=(g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 wine wine32:i386 googletest lld-14 llvm-14)
+  packages+=(g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 wine wine32:i386 googletest lld-14 llvm-14 unzip)
 fi
 
 missing=()

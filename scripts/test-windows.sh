@@ -5,7 +5,8 @@
 # report must be the same bytes as the Linux build writes from the same
 # files. Last, the host flavour of the plug-in in the stand-ins of the real
 # host and runtime (build/mingw/host/bricscad.exe, built for Microsoft's C++
-# ABI), which must answer as the host command does.
+# ABI), which must answer as the host command does, and again with the
+# plug-in taken out of the release package (its other checks are ctest's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -86,3 +87,19 @@ if ! cmp "$work/linux/01.tmp" "$work/host/01.tmp"; then
 fi
 echo "bricscad.exe with the host flavour of vtdrx.dll: twelve programs loaded, (1 0 0 0 0)," \
   "the output of vektoma.exe, the Linux summation report"
+
+# The same in the stand-ins with the plug-in as it ships: the DLL taken out
+# of the release package that ctest built (tests/release/).
+package=(build/mingw/tests/release/package/vektoma-native-*-win32)
+cp -r build/mingw/host "$work/packaged"
+cp "${package[0]}/vtdrx.dll" "${package[0]}/vtdrx.dll.debug" "$work/packaged/"
+cp -r tests/support/sums "$work/shipped"
+shippeddir=$(winepath -w "$work/shipped")
+# shellcheck disable=SC2059
+shipped=$(cd "$work/packaged" && wine bricscad.exe "$registry" "${calls[@]}" \
+  "$(printf "$sum" "${shippeddir//\\/\\\\}")")
+if [ "$shipped" != "$host" ] || ! cmp "$work/linux/01.tmp" "$work/shipped/01.tmp"; then
+  printf 'bricscad.exe with the packaged vtdrx.dll printed:\n%s\n' "$shipped" >&2
+  exit 1
+fi
+echo "bricscad.exe with the packaged vtdrx.dll ($(basename "${package[0]}")): the same output and report"
