@@ -27,7 +27,7 @@ Catalogue::Catalogue(std::string_view text, std::size_t longestKey, std::size_t 
 namespace {
 
 // A key a line names, waiting in a batch to be looked up: its hash, where
-// it stands in the text, its length and its line.
+// it stands in the text, its length and where its line starts.
 struct Candidate {
     std::uint64_t hash;
     std::uint32_t start;
@@ -70,8 +70,6 @@ void Catalogue::index(std::size_t longestKey, Keys& keys, std::size_t keyCount) 
     };
     std::size_t at = 0;
     while (at < size) {
-        const auto number = static_cast<std::uint32_t>(lineStart_.size());
-        lineStart_.push_back(static_cast<std::uint32_t>(at));
         const void* lf = std::memchr(text + at, '\n', size - at);
         const std::size_t end =
             lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - text) : size;
@@ -83,14 +81,14 @@ void Catalogue::index(std::size_t longestKey, Keys& keys, std::size_t keyCount) 
             c.hash = hasher.hashOf(length);
             c.start = static_cast<std::uint32_t>(at + 2);
             c.length = static_cast<std::uint32_t>(length);
-            c.line = number;
+            c.line = static_cast<std::uint32_t>(at);
             if (waiting++ < 2 * kAhead) keys.prefetch(c.hash);
             if (waiting == kBatch) lookUpBatch();
         }
         at = end + 1;
     }
-    lineStart_.push_back(static_cast<std::uint32_t>(at));
     lookUpBatch();
+    keys.allNumbered();
 
     // Room for every key number, named or not, at once.
     std::size_t numbers = keyCount;
@@ -98,14 +96,13 @@ void Catalogue::index(std::size_t longestKey, Keys& keys, std::size_t keyCount) 
         numbers = std::max<std::size_t>(numbers, std::size_t{key} + 1);
     groupByKey(
         named.size(), numbers, [&](std::size_t i) { return named[i].first; },
-        [&](std::size_t i) { return named[i].second; }, first_, lineNumbers_);
+        [&](std::size_t i) { return named[i].second; }, first_, lineStarts_);
 }
 
-std::string_view Catalogue::line(std::uint32_t number) const {
-    const std::size_t start = lineStart_[number];
-    std::size_t end = lineStart_[number + 1] - 1;
-    if (end < text_.size() && end > start && text_[end - 1] == '\r') --end;
-    return text_.substr(start, end - start);
+std::size_t Catalogue::lineEnd(std::size_t start) const {
+    const void* lf = std::memchr(text_.data() + start, '\n', text_.size() - start);
+    return lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - text_.data())
+                         : text_.size();
 }
 
 std::optional<std::string_view> Catalogue::lookUp(std::uint32_t number, std::size_t length) {
@@ -113,13 +110,17 @@ std::optional<std::string_view> Catalogue::lookUp(std::uint32_t number, std::siz
         resume_ = 0;
         return std::nullopt;
     }
-    // The key's first line at or after the resume line; else wrap round.
-    const auto first = lineNumbers_.begin() + first_[number];
-    const auto last = lineNumbers_.begin() + first_[number + 1];
+    // The key's first line at or after where the search resumes; else wrap
+    // round.
+    const auto first = lineStarts_.begin() + first_[number];
+    const auto last = lineStarts_.begin() + first_[number + 1];
     auto found = std::lower_bound(first, last, resume_);
     if (found == last) found = first;
-    resume_ = std::size_t{*found} + 1;
-    return catalogueText(line(*found), length);
+    const std::size_t start = *found;
+    std::size_t end = lineEnd(start);
+    resume_ = end + 1;
+    if (end < text_.size() && end > start && text_[end - 1] == '\r') --end;
+    return catalogueText(text_.substr(start, end - start), length);
 }
 
 }  // namespace vt

@@ -48,6 +48,9 @@ class Catalogue {
         // look up. May throw std::bad_alloc.
         virtual std::uint32_t number(std::string_view key, std::uint64_t hash,
                                      std::uint32_t hint) = 0;
+        // Told once every key a line names has been numbered: what number()
+        // needs may go.
+        virtual void allNumbered() {}
 
       protected:
         ~Keys() = default;
@@ -67,21 +70,21 @@ class Catalogue {
     // on; nothing when no line names the key.
     std::optional<std::string_view> lookUp(std::uint32_t number, std::size_t length);
 
-    // The line at which the next search begins.
-    std::size_t resumeLine() const { return resume_; }
+    // Where the next search begins, in bytes: at the start of a line, or
+    // past the text's end.
+    std::size_t resumeAt() const { return resume_; }
 
   private:
     void index(std::size_t longestKey, Keys& keys, std::size_t keyCount);
-    std::string_view line(std::uint32_t number) const;
+    // Where the line that starts at |start| ends: its line feed, or the
+    // text's end.
+    std::size_t lineEnd(std::size_t start) const;
 
     std::string_view text_;
-    // Where each line starts, and one more entry: one past the end of the
-    // last line's line feed (or past the text's end when it has none).
-    std::vector<std::uint32_t> lineStart_;
-    // The numbers of the lines that name key k: lineNumbers_[first_[k] ..
+    // Where the lines that name key k start: lineStarts_[first_[k] ..
     // first_[k + 1] - 1], in ascending order. Never empty once indexed.
     std::vector<std::uint32_t> first_;
-    std::vector<std::uint32_t> lineNumbers_;
+    std::vector<std::uint32_t> lineStarts_;
     std::size_t resume_ = 0;
 };
 

@@ -241,11 +241,10 @@ void KeySums::endFile(std::uint32_t file) {
         }
     }
     if (perFile_ && !dense_ && columns_.capacity() < columns_.size() + touchedCount_) {
-        // Twice the room, or as much as the files left would need if each
-        // held as many keys as this one, whichever is less.
+        // As much room as the files left would need if each held as many
+        // keys as this one: files alike take it once, not again and again.
         const std::size_t need = columns_.size() + touchedCount_;
-        const std::size_t room = std::max(
-            need, std::min(columns_.size() * 2, need + touchedCount_ * (files_ - file - 1)));
+        const std::size_t room = need + touchedCount_ * (files_ - file - 1);
         columnKeys_.reserve(room);
         columns_.reserve(room);
     }
@@ -262,7 +261,7 @@ void KeySums::endFile(std::uint32_t file) {
             rows[std::size_t{n} * files_ + file] = shown;
         } else if (perFile_) {
             columnKeys_.push_back(n);
-            columns_.push_back({file, shown});
+            columns_.push_back(Column::of(file, shown));
         }
     };
     // When most keys are in the file, all of them go in number order, so
@@ -290,11 +289,34 @@ void KeySums::makeSparse(std::uint32_t lastFile) {
             const std::uint64_t v = rows_[n * files_ + f];
             if (v != 0) {
                 columnKeys_.push_back(static_cast<std::uint32_t>(n));
-                columns_.push_back({f, v});
+                columns_.push_back(Column::of(f, v));
             }
         }
     }
     std::vector<std::uint64_t>().swap(rows_);
+}
+
+void KeySums::finishFiles() {
+    std::vector<std::uint32_t>().swap(touched_);
+    touchedCount_ = 0;
+    for (std::size_t n = 0; n < keys_.size(); ++n) keys_[n].sum = totals_[n];
+    std::vector<double>().swap(totals_);
+    // The arrays grow by doubling: room left over for keys that never came
+    // is given back where it is more than a MiB, at the cost of a copy;
+    // where memory runs out for the copy, the room stays.
+    constexpr std::size_t kSpare = std::size_t{1} << 20;
+    try {
+        if (textCapacity_ - textBytes_ > kSpare) {
+            std::unique_ptr<char[]> exact(new char[textBytes_ + kPadding]);
+            std::memcpy(exact.get(), texts_.get(), textBytes_ + kPadding);
+            texts_ = std::move(exact);
+            textCapacity_ = textBytes_ + kPadding;
+        }
+        if ((keys_.capacity() - keys_.size()) * sizeof(Key) > kSpare) {
+            std::vector<Key>(keys_.begin(), keys_.end()).swap(keys_);
+        }
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 void KeySums::finishAdding() {
@@ -390,12 +412,12 @@ void KeySums::columnsOf(std::size_t place, std::uint32_t number, std::uint64_t* 
     }
     std::fill(out, out + files_, 0);
     for (std::uint32_t c = first_[place]; c < first_[place + 1]; ++c)
-        out[columns_[c].file] = columns_[c].shown;
+        out[columns_[c].file] = columns_[c].shown();
 }
 
 void KeySums::prefetch(std::uint32_t number) const {
     vt::prefetch(&keys_[number]);
-    vt::prefetch(&totals_[number]);
+    if (!totals_.empty()) vt::prefetch(&totals_[number]);
     if (std::size_t{number} * files_ < rows_.size()) vt::prefetch(&rows_[number * files_]);
 }
 

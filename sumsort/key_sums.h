@@ -35,7 +35,9 @@ class KeySums {
     std::string_view key(std::uint32_t number) const {
         return std::string_view(texts_.get() + keys_[number].start, keys_[number].length);
     }
-    double total(std::uint32_t number) const { return totals_[number]; }
+    double total(std::uint32_t number) const {
+        return totals_.empty() ? keys_[number].sum : totals_[number];
+    }
     std::size_t longestKey() const { return longest_; }
 
     // The number of |key|, or KeyTable::kNone; |hash| is keyHash(key).
@@ -55,7 +57,11 @@ class KeySums {
     // The key numbers in key order (records.h). May throw std::bad_alloc.
     std::vector<std::uint32_t> keyOrder() const;
 
-    // Gives up what only adding and finding need.
+    // Ends adding: gives up what only adding needs and, where memory allows
+    // the copy, the room the arrays kept for more keys. No file is added
+    // after it.
+    void finishFiles();
+    // Gives up what only finding needs.
     void finishAdding();
 
     // Makes the per-file sums ready to be read by place in |order| (a
@@ -77,7 +83,8 @@ class KeySums {
   private:
     // A key: its first 16 bytes (zeros after a shorter key) as two words,
     // its sum in the file being added (kUntouched before the key's first
-    // record in it), where its text starts in texts_ and its length.
+    // record in it; after finishFiles(), its total), where its text starts
+    // in texts_ and its length.
     // Together, so that a record of the file costs one fetch of them, and
     // a key of up to 16 bytes is compared without its text.
     struct Key {
@@ -112,6 +119,7 @@ class KeySums {
     std::unique_ptr<char[]> texts_;
     std::size_t textBytes_ = 0;
     std::size_t textCapacity_ = 0;
+    // Until finishFiles(), which moves them into the keys.
     std::vector<double> totals_;
     std::size_t longest_ = 0;
     // The keys of the file being added, in first appearance: the first
@@ -128,9 +136,16 @@ class KeySums {
     std::size_t entries_ = 0;  // keys summed in a file, over the files so far
     // Otherwise: key, file and shown sum, one per key a file holds; grouped by
     // place in arrangeColumns().
+    // The shown sum in two halves, so that a column takes 12 bytes.
     struct Column {
         std::uint32_t file;
-        std::uint64_t shown;
+        std::uint32_t low;
+        std::uint32_t high;
+        static Column of(std::uint32_t file, std::uint64_t shown) {
+            return {file, static_cast<std::uint32_t>(shown),
+                    static_cast<std::uint32_t>(shown >> 32)};
+        }
+        std::uint64_t shown() const { return std::uint64_t{high} << 32 | low; }
     };
     void makeSparse(std::uint32_t lastFile);
     std::vector<std::uint32_t> columnKeys_;

@@ -192,7 +192,7 @@ class UnfinishedReport {
 // The summed keys, as the catalogue looks them up.
 class SummedKeys final : public Catalogue::Keys {
   public:
-    explicit SummedKeys(const KeySums& sums) : sums_(sums) {}
+    explicit SummedKeys(KeySums& sums) : sums_(sums) {}
     void prefetch(std::uint64_t hash) const override { sums_.prefetchFind(hash); }
     std::uint32_t prefetchKey(std::uint64_t hash) const override {
         return sums_.prefetchFound(hash);
@@ -200,15 +200,15 @@ class SummedKeys final : public Catalogue::Keys {
     std::uint32_t number(std::string_view key, std::uint64_t hash, std::uint32_t hint) override {
         return sums_.find(key, hash, hint);
     }
+    void allNumbered() override { sums_.finishAdding(); }
 
   private:
-    const KeySums& sums_;
+    KeySums& sums_;
 };
 
 // Writes the report lines, keys in key order. False when a write failed.
 bool writeReport(TextWriter& report, KeySums& sums, const std::vector<std::uint32_t>& order,
                  Catalogue& catalogue, std::size_t stemCount, bool perFile) {
-    if (perFile) sums.arrangeColumns(order);
     std::vector<std::uint64_t> columns(stemCount, 0);
     // The lines go out in pieces of 64 KiB or so, CR LF ended as they are made:
     // no line of the report holds a line feed of its own.
@@ -279,11 +279,13 @@ int summarise(const std::vector<std::wstring>& stems, UnfinishedReport& unfinish
     }
     if (result != kSummationDone) return result;
 
+    // What only the files needed goes before the catalogue comes in.
+    sums.finishFiles();
     const std::vector<std::uint32_t> order = sums.keyOrder();
+    if (perFile) sums.arrangeColumns(order);
     if (!buffer.read(catalogueFileName(prefix, pr))) return kSummationFileFailed;
     SummedKeys keys(sums);
     Catalogue catalogue(buffer.text(), sums.longestKey(), sums.keyCount(), keys);
-    sums.finishAdding();
 
     std::unique_ptr<platform::WritableFile> file = unfinished.takeFile();
     if (!file) return kSummationFileFailed;

@@ -20,14 +20,21 @@ class ListedCatalogue {
     // Indexes |text|, which the caller keeps alive, for |keys| (repeats
     // allowed).
     ListedCatalogue(std::string_view text, const std::vector<std::string>& keys)
-        : keys_(keys), catalogue_(text, keys_.longest(), keys_.count(), keys_) {}
+        : text_(text), keys_(keys), catalogue_(text, keys_.longest(), keys_.count(), keys_) {}
 
     // The catalogue text of |key|, a listed key or not, as Catalogue::lookUp
     // gives it.
     std::optional<std::string_view> lookUp(std::string_view key) {
         return catalogue_.lookUp(keys_.numberOf(key), key.size());
     }
-    std::size_t resumeLine() const { return catalogue_.resumeLine(); }
+    // The line, counted from 0, at which the next search begins (past a
+    // last line without a line feed, the one after it).
+    std::size_t resumeLine() const {
+        const std::size_t at = catalogue_.resumeAt();
+        const std::string_view before = text_.substr(0, std::min(at, text_.size()));
+        return static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')) +
+               (at > text_.size() ? 1 : 0);
+    }
 
   private:
     class Keys final : public Catalogue::Keys {
@@ -55,6 +62,7 @@ class ListedCatalogue {
         std::size_t longest_ = 0;
     };
 
+    std::string_view text_;
     Keys keys_;
     Catalogue catalogue_;
 };
