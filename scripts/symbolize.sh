@@ -29,12 +29,15 @@ while [ $# -gt 0 ]; do
 done
 [ $# -gt 0 ] || usage
 
-# The CRC-32 that a debug link holds, and that of a file (gzip's trailer
-# holds its CRC-32, the same polynomial).
+# The CRC-32 that a debug link holds: its last four bytes, read from
+# objdump's hexadecimal columns (the 35 characters after the address), not
+# from the text beside them. And that of a file: gzip's trailer holds its
+# CRC-32, of the same polynomial.
 link_crc() {
   "${prefix}objdump" -s -j .gnu_debuglink "$1" 2>/dev/null |
-    awk '/^ [0-9a-f]+ /{for (i = 2; i <= 5 && i <= NF; i++) if ($i ~ /^[0-9a-f]+$/) hex = hex $i}
-         END {print substr(hex, length(hex) - 7)}'
+    awk '/^ [0-9a-f]+ / {line = $0; sub(/^ [0-9a-f]+ /, "", line)
+                         bytes = substr(line, 1, 35); gsub(/ /, "", bytes); hex = hex bytes}
+         END {if (length(hex) >= 8) print substr(hex, length(hex) - 7)}'
 }
 file_crc() {
   gzip -c <"$1" | tail -c8 | head -c4 | od -An -tx1 | tr -d ' \n'
