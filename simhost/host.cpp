@@ -122,6 +122,10 @@ void Host::reset() {
     state_->sysvars[L"CMDECHO"] = integer(1);
 }
 
+void Host::setDrives(platform::DriveMap drives) { state_->drives = std::move(drives); }
+
+const platform::DriveMap& Host::drives() const { return state_->drives; }
+
 void Host::attachModule(EntryPoint entry) { state_->entry = entry; }
 
 int Host::sendLoadRequest() {

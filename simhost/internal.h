@@ -33,6 +33,7 @@ struct Host::State {
     Faults faults;
     std::vector<Frame> frames;
     int depth = 0;
+    platform::DriveMap drives;
 
     Sink commandLineSink, alertSink, failSink;
     std::wstring commandLine;

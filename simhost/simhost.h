@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "host/sds.h"
+#include "platform/path.h"
 #include "simhost/api.h"
 #include "simhost/fault.h"
 #include "simhost/lisp_value.h"
@@ -122,7 +123,8 @@ class VT_SIM_API Host {
     static Host& instance();
 
     // Back to a fresh host: no symbols but PI, CMDECHO 1, no module, no
-    // faults, an empty transcript and command line. The registry is kept.
+    // faults, no drives, an empty transcript and command line. The
+    // registry is kept.
     void reset();
 
     // The plug-in's acrxEntryPoint. Lisp calls of the functions it defines
@@ -179,6 +181,12 @@ class VT_SIM_API Host {
     int linkedModuleRefs() const;
 
     Registry& registry();
+
+    // The drive letters of the simulated process (POSIX): the folders that
+    // the plug-in's file names and the host's own (load, the linker) name
+    // through them, as platform/path.h maps them. None at first.
+    void setDrives(platform::DriveMap drives);
+    const platform::DriveMap& drives() const;
 
     // Internal: the state behind the sds_ functions.
     struct State;

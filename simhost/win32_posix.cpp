@@ -1,6 +1,6 @@
 // The Windows calls of the plug-in, as the simulated process provides them
-// on POSIX: the registry over the process's Registry, and the file name of
-// a loaded library.
+// on POSIX: the registry over the process's Registry, the file name of a
+// loaded library, and the drive letters its file names go through.
 #include <dlfcn.h>
 #include <link.h>
 #include <unistd.h>
@@ -129,6 +129,12 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
     } catch (...) {
         return 0;
     }
+}
+
+// The drives of the simulated process, which the POSIX path layer of every
+// module asks for by this name (platform::processDrives).
+VT_SIM_API const vt::platform::DriveMap* vt_sim_drives() {
+    return &vt::sim::Host::instance().drives();
 }
 
 }  // extern "C"

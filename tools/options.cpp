@@ -81,12 +81,21 @@ Options:
                    (on Windows: the record is written into the system's
                    registry; without it the registry is read as it stands)
   --drive X=DIR    drive X: stands for the existing folder DIR (may be
-                   repeated); "." and ".." in a name never lead out of DIR,
-                   ".." at its root stays there, as on Windows, but a
-                   symbolic link inside DIR is followed wherever it points.
-                   Drives are mapped by this option only (not from the
-                   environment); not on Windows, where drive letters are
-                   the system's
+                   repeated; the first is the current drive). With any
+                   drive mapped, every name lies on a mapped drive or
+                   names no file: \x and a relative name are on the
+                   current drive, below its root; UNC names
+                   (\\server\share), \\.\ and \\?\ names are refused;
+                   "." and ".." never lead out of DIR (".." at its root
+                   stays there); as on Windows, the last name loses its
+                   final dots and spaces (x.lsp. is x.lsp), a folder's
+                   name one final dot, and device names (CON, PRN, AUX,
+                   NUL, COM1 to COM9, LPT1 to LPT9, with or without an
+                   extension) and names with < > : " | ? * are refused.
+                   A symbolic link inside DIR is followed wherever it
+                   points. Drives are mapped by this option only (not
+                   from the environment); not on Windows, where drive
+                   letters are the system's
   --module PATH    the plug-in library (default: vtdrx.so beside vektoma,
                    vtdrx.dll on Windows)
   -e EXPR          evaluate the Lisp expression EXPR and print its value

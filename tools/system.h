@@ -24,13 +24,10 @@ void useBinaryStreams();
 // Whether standard input is a terminal (a console on Windows).
 bool inputIsTerminal();
 
-// Drive mappings are the command's own: this removes any the process
-// inherited through its environment, so that only --drive maps a drive.
-void forgetInheritedDrives();
-
-// Makes drive |letter| stand for the existing folder |folder| (named in
-// UTF-8) for the plug-in and the host. False, with a message, when there is
-// no such folder, and where drives are the system's (Windows).
-bool mapDrive(char letter, const std::string& folder, std::string* error);
+// The folder that --drive X=|folder| maps drive X to: the existing folder
+// |folder| (named in UTF-8) as an absolute path. False, with a message,
+// when there is no such folder, and where drives are the system's
+// (Windows).
+bool driveFolder(char letter, const std::string& folder, std::string* path, std::string* error);
 
 }  // namespace vt::tools

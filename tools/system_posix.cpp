@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/path.h"
 #include "tools/system.h"
 
 namespace vt::tools {
@@ -31,23 +30,16 @@ void useBinaryStreams() {}
 
 bool inputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
 
-void forgetInheritedDrives() {
-    for (char letter = 'A'; letter <= 'Z'; ++letter)
-        unsetenv(platform::driveVariable(letter).c_str());
-}
-
-bool mapDrive(char letter, const std::string& folder, std::string* error) {
-    const std::string drive = "--drive " + std::string(1, letter) + "=" + folder + ": ";
+bool driveFolder(char letter, const std::string& folder, std::string* path, std::string* error) {
     std::error_code failed;
-    const std::filesystem::path path =
+    const std::filesystem::path absolute =
         std::filesystem::absolute(std::u8string(folder.begin(), folder.end()), failed);
-    if (failed || !std::filesystem::is_directory(path, failed)) {
-        *error = drive + "no such folder";
+    if (failed || !std::filesystem::is_directory(absolute, failed)) {
+        *error = "--drive " + std::string(1, letter) + "=" + folder + ": no such folder";
         return false;
     }
-    if (setenv(platform::driveVariable(letter).c_str(), path.c_str(), 1) == 0) return true;
-    *error = drive + "cannot map the drive";
-    return false;
+    *path = absolute.string();
+    return true;
 }
 
 }  // namespace vt::tools

@@ -34,9 +34,7 @@ void useBinaryStreams() {
 
 bool inputIsTerminal() { return _isatty(_fileno(stdin)) != 0; }
 
-void forgetInheritedDrives() {}
-
-bool mapDrive(char letter, const std::string&, std::string* error) {
+bool driveFolder(char letter, const std::string&, std::string*, std::string* error) {
     *error = "--drive " + std::string(1, letter) +
              "=...: on Windows drive letters are the system's (subst, or a drive of the Wine "
              "prefix)";

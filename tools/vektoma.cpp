@@ -125,15 +125,19 @@ int reportLispError(vt::tools::Output& out, const std::wstring& error) {
 
 int run(const vt::tools::Options& options) {
     std::string error;
-    vt::tools::forgetInheritedDrives();
-    for (const auto& [letter, folder] : options.drives)
-        if (!vt::tools::mapDrive(letter, folder, &error)) return complain(kUsage, error);
+    vt::platform::DriveMap drives;
+    for (const auto& [letter, folder] : options.drives) {
+        std::string path;
+        if (!vt::tools::driveFolder(letter, folder, &path, &error)) return complain(kUsage, error);
+        drives.map(letter, std::move(path));
+    }
 
     if (!options.registryFile.empty() && !importRegistry(options.registryFile, &error))
         return complain(kUsage, error);
 
     Host& host = Host::instance();
     host.reset();
+    host.setDrives(std::move(drives));
     vt::tools::Output out(stdout);
     host.setOutput([&out](std::wstring_view text) { out.text(text); },
                    [&out](std::wstring_view text) { out.line(L"[alert] " + std::wstring(text)); },

@@ -1,6 +1,7 @@
-// The file system of a POSIX machine: names mapped by nativePath, plain
-// descriptors, no locks (so every file is shared with other programs), but
-// for the lease a file from emptyForReuse holds while it is written. Every
+// The file system of a POSIX machine: names mapped by nativePath through
+// the process's drives, plain descriptors, no locks (so every file is
+// shared with other programs), but for the lease a file from emptyForReuse
+// holds while it is written. Every
 // opening is non-blocking, so that a FIFO or a device is refused by its
 // type instead of holding the caller.
 #include <fcntl.h>
@@ -27,7 +28,7 @@ namespace vt::platform {
 namespace {
 
 std::optional<std::string> pathOf(std::wstring_view name) {
-    std::optional<std::string> path = nativePath(name);
+    std::optional<std::string> path = nativePath(name, processDrives());
     // A zero inside the name would cut it short and name another file.
     if (!path || path->empty() || path->find('\0') != std::string::npos) return std::nullopt;
     return path;

@@ -1,65 +1,107 @@
-#include <cstdlib>
+#include <dlfcn.h>
+
 #include <vector>
 
 #include "platform/path.h"
 
 namespace vt::platform {
-
-std::string driveVariable(char letter) {
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-    return std::string("VEKTOMA_DRIVE_") + letter;
-}
-
 namespace {
 
 bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
-// The folder of a drive and the rest of the name below it. The rest is
-// taken apart at its separators: a "." part is dropped, and ".." goes up one
-// folder but never above the drive's root, as on Windows, so that no name
-// on the drive leads out of its folder.
-std::string onDrive(std::string root, std::wstring_view rest) {
+wchar_t upper(wchar_t c) { return c >= L'a' && c <= L'z' ? c - L'a' + L'A' : c; }
+
+// Whether Windows takes |part| for a device: its name before the first dot,
+// without the spaces that end it, is one of the reserved names.
+bool isDeviceName(std::wstring_view part) {
+    std::wstring_view base = part.substr(0, part.find(L'.'));
+    while (!base.empty() && base.back() == L' ') base.remove_suffix(1);
+    std::wstring name;
+    for (const wchar_t c : base) name += upper(c);
+    if (name == L"CON" || name == L"PRN" || name == L"AUX" || name == L"NUL") return true;
+    return name.size() == 4 && (name.starts_with(L"COM") || name.starts_with(L"LPT")) &&
+           name[3] >= L'1' && name[3] <= L'9';
+}
+
+bool hasForbiddenCharacter(std::wstring_view part) {
+    for (const wchar_t c : part)
+        if (c < 32 || std::wstring_view(L"<>:\"|?*").find(c) != std::wstring_view::npos)
+            return true;
+    return false;
+}
+
+// The path below the folder |root| of a drive for the rest of a name, taken
+// apart at its separators as Windows does: "." is dropped, ".." goes up one
+// folder but never above the drive's root, a folder's name loses one final
+// dot, the last name every final dot and space. Nothing for a name that
+// Windows refuses or gives a device.
+std::optional<std::string> onDrive(std::string root, std::wstring_view rest) {
     while (root.size() > 1 && root.back() == '/') root.pop_back();
+    const bool endsInSeparator = !rest.empty() && isSeparator(rest.back());
     std::vector<std::wstring_view> parts;
     std::size_t at = 0;
     while (at < rest.size()) {
         std::size_t end = at;
         while (end < rest.size() && !isSeparator(rest[end])) ++end;
-        const std::wstring_view part = rest.substr(at, end - at);
+        std::wstring_view part = rest.substr(at, end - at);
+        const bool last = end == rest.size();
+        at = end + 1;
+        if (part.empty() || part == L".") continue;
         if (part == L"..") {
             if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != L".") {
-            parts.push_back(part);
+            continue;
         }
-        at = end + 1;
+        if (last) {
+            while (!part.empty() && (part.back() == L'.' || part.back() == L' '))
+                part.remove_suffix(1);
+        } else if (part.back() == L'.') {
+            part.remove_suffix(1);
+        }
+        if (part.empty()) continue;
+        if (isDeviceName(part) || hasForbiddenCharacter(part)) return std::nullopt;
+        parts.push_back(part);
     }
     std::string path = root;
     for (const std::wstring_view part : parts) {
         if (path.back() != '/') path += '/';
         path += toUtf8(part);
     }
-    if (path.back() != '/' && (parts.empty() || (!rest.empty() && isSeparator(rest.back()))))
-        path += '/';
+    if (path.back() != '/' && (parts.empty() || endsInSeparator)) path += '/';
     return path;
+}
+
+bool startsWithDrive(std::wstring_view name) {
+    return name.size() >= 2 && name[1] == L':' && upper(name[0]) >= L'A' && upper(name[0]) <= L'Z';
 }
 
 }  // namespace
 
-std::optional<std::string> nativePath(std::wstring_view name) {
-    bool isAlpha = !name.empty() &&
-                   ((name[0] >= L'A' && name[0] <= L'Z') || (name[0] >= L'a' && name[0] <= L'z'));
-    if (name.size() >= 2 && isAlpha && name[1] == L':') {
-        const char* root = std::getenv(driveVariable(static_cast<char>(name[0])).c_str());
-        if (root == nullptr || *root == '\0') return std::nullopt;
-        return onDrive(root, name.substr(2));
+std::optional<std::string> nativePath(std::wstring_view name, const DriveMap& drives) {
+    if (drives.empty()) {
+        if (startsWithDrive(name)) return std::nullopt;  // no drive has a folder
+        std::string path;
+        for (char c : toUtf8(name)) {
+            if (c == '\\') c = '/';
+            if (c == '/' && !path.empty() && path.back() == '/') continue;
+            path += c;
+        }
+        return path;
     }
-    std::string path;
-    for (char c : toUtf8(name)) {
-        if (c == '\\') c = '/';
-        if (c == '/' && !path.empty() && path.back() == '/') continue;
-        path += c;
-    }
-    return path;
+    if (name.size() >= 2 && isSeparator(name[0]) && isSeparator(name[1])) return std::nullopt;
+    const bool hasDrive = startsWithDrive(name);
+    const std::string* root = drives.folder(hasDrive ? name[0] : drives.current());
+    if (root == nullptr) return std::nullopt;
+    return onDrive(*root, hasDrive ? name.substr(2) : name);
+}
+
+const DriveMap& processDrives() {
+    // The simulated host exports its drives to every module of the process
+    // (simhost/win32_posix.cpp); a process without one has none.
+    using Drives = const DriveMap* (*)();
+    static const auto drives = reinterpret_cast<Drives>(dlsym(RTLD_DEFAULT, "vt_sim_drives"));
+    static const DriveMap none;
+    const DriveMap* given = drives != nullptr ? drives() : nullptr;
+    return given != nullptr ? *given : none;
 }
 
 }  // namespace vt::platform

@@ -178,21 +178,24 @@ TEST_F(CommandTest, WindowsNamesDrivesAndTheCurrentDirectory) {
         std::filesystem::copy_file(dir.path() / leaf, dir.path() / "data" / leaf);
     }
     const std::string expected = "(\"7\" \"2.00\")\r\n(\"12\" \"ks\" \"1.50\")\r\n";
+    // Without a PATH, the report goes to the current directory (on POSIX
+    // while no drive is mapped).
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path() / "data");
+    call(L"(mo_sumsort \"01\" '(\"F1\"))");
+    std::filesystem::current_path(before);
+    EXPECT_EQ(dir.read("data/01.tmp"), expected);
+    std::filesystem::remove(dir.path() / "data" / "01.tmp");
+
     // Drive Q: for the folder; on Windows, where drives are the system's,
     // the folder's own name.
     const std::wstring q = vt::test::driveName('Q', dir.path());
+    host().transcript().clear();
     call(L"(mo_sumsort \"01\" '(\"F1\") " + lispString(q + L"\\data") + L")");
     EXPECT_EQ(dir.read("data/01.tmp"), expected);
     host().transcript().clear();
     call(L"(mo_sumsort \"01\" '(\"F1\") " + lispString(q) + L")");  // the drive's own folder
     EXPECT_EQ(dir.read("01.tmp"), expected);
-
-    const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path() / "data");
-    host().transcript().clear();
-    call(L"(mo_sumsort \"01\" '(\"F1\"))");
-    std::filesystem::current_path(before);
-    EXPECT_EQ(dir.read("data/01.tmp"), expected);
     EXPECT_TRUE(host().alerts().empty());
 }
 

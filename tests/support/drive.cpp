@@ -1,8 +1,7 @@
 #include "tests/support/drive.h"
 
-#include <cstdlib>
-
 #include "platform/path.h"
+#include "simhost/simhost.h"
 
 namespace vt::test {
 
@@ -12,7 +11,9 @@ std::wstring driveName([[maybe_unused]] char letter, const std::filesystem::path
     while (!name.empty() && (name.back() == L'\\' || name.back() == L'/')) name.pop_back();
     return name;
 #else
-    setenv(platform::driveVariable(letter).c_str(), folder.c_str(), 1);
+    platform::DriveMap drives = sim::Host::instance().drives();
+    drives.map(letter, std::filesystem::absolute(folder).string());
+    sim::Host::instance().setDrives(std::move(drives));
     return std::wstring{static_cast<wchar_t>(letter), L':'};
 #endif
 }

@@ -14,7 +14,8 @@ void removeNamed(std::wstring_view name) {
 #if defined(_WIN32)
     std::filesystem::remove(std::filesystem::path(name), ignored);
 #else
-    if (const std::optional<std::string> path = platform::nativePath(name))
+    if (const std::optional<std::string> path =
+            platform::nativePath(name, platform::processDrives()))
         std::filesystem::remove(*path, ignored);
 #endif
 }

@@ -259,6 +259,9 @@ TEST(VektomaInputTest, DrivesAreExistingFoldersThatDotsNeverLeave) {
         {"up twice from below", "C:\\\\sub\\\\..\\\\..\\\\..\\\\secret.lsp", "root"},
         {"dots and doubled separators", "C:/./sub\\\\\\\\.././secret.lsp", "root"},
         {"no separator after the drive", "C:..\\\\secret.lsp", "root"},
+        {"no drive: the current one's root", "sub\\\\..\\\\secret.lsp", "root"},
+        {"rooted: on the current drive", "\\\\secret.lsp", "root"},
+        {"final dots and spaces", "C:\\\\secret.lsp. .", "root"},
     };
     for (const Case& c : cases) {
         Outcome run = vektoma(
@@ -266,6 +269,35 @@ TEST(VektomaInputTest, DrivesAreExistingFoldersThatDotsNeverLeave) {
         EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
         EXPECT_TRUE(contains(run.out, std::string("\n\"") + c.where + "\"\n"))
             << c.name << ": " << run.out;
+    }
+
+    // A name that leads off the mapped drives names no file, though the host
+    // has one there; nor does a summation write there.
+    fs::create_directories(dir.path() / "out");
+    std::string outside = dir.path().string().substr(1);  // without the first slash
+    for (char& c : outside) c = c == '/' ? '\\' : c;
+    const std::string lisp = [&] {
+        std::string doubled;
+        for (const char c : outside) doubled += c == '\\' ? std::string(2, c) : std::string(1, c);
+        return doubled;
+    }();
+    for (const std::string prefix :
+         {"\\\\", "\\\\\\\\", "\\\\\\\\.\\\\", "\\\\\\\\?\\\\", "D:\\\\"}) {
+        SCOPED_TRACE(prefix);
+        Outcome run = vektoma({"--drive", mapping, "-e",
+                               "(mo_sumsort \"01\" '(\"F1\") 1 \"" + prefix + lisp + "\\\\out\")",
+                               "-e", "(load \"" + prefix + lisp + "\\\\secret.lsp\")"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(contains(run.err, "LOAD failed")) << run.err;
+        EXPECT_FALSE(fs::exists(dir.path() / "out" / "01.tmp"));
+    }
+    for (const char* device : {"NUL", "con.lsp", "Com1", "LPT9.x"}) {
+        SCOPED_TRACE(device);
+        write(dir.path() / "drive" / device, "(setq where \"device\")");
+        Outcome run =
+            vektoma({"--drive", mapping, "-e", std::string("(load \"C:/") + device + "\")"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(contains(run.err, "LOAD failed")) << run.err;
     }
 
     Outcome missing = vektoma({"--drive", "C=" + (dir.path() / "none").string(), "-e", "1"});
