@@ -24,6 +24,10 @@ void useBinaryStreams();
 // Whether standard input is a terminal (a console on Windows).
 bool inputIsTerminal();
 
+// What the command's own file |name| (UTF-8) is, before it is read.
+enum class FileKind { Regular, Missing, Folder, Other };
+FileKind fileKind(const std::string& name);
+
 // The folder that --drive X=|folder| maps drive X to: the existing folder
 // |folder| (named in UTF-8) as an absolute path. False, with a message,
 // when there is no such folder, and where drives are the system's

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,6 +30,14 @@ void keepStandardStreamsOpen() {
 void useBinaryStreams() {}
 
 bool inputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
+
+FileKind fileKind(const std::string& name) {
+    struct stat info;
+    if (::stat(name.c_str(), &info) != 0)
+        return errno == ENOENT ? FileKind::Missing : FileKind::Other;
+    if (S_ISDIR(info.st_mode)) return FileKind::Folder;
+    return S_ISREG(info.st_mode) ? FileKind::Regular : FileKind::Other;
+}
 
 bool driveFolder(char letter, const std::string& folder, std::string* path, std::string* error) {
     std::error_code failed;

@@ -34,6 +34,22 @@ void useBinaryStreams() {
 
 bool inputIsTerminal() { return _isatty(_fileno(stdin)) != 0; }
 
+FileKind fileKind(const std::string& name) {
+    const std::wstring wide = platform::fromUtf8(name);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::Missing;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileKind::Folder;
+    // A device (NUL, CON, COM1) has attributes too: only a file on a disk
+    // is regular.
+    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return FileKind::Other;
+    const bool disk = GetFileType(file) == FILE_TYPE_DISK;
+    CloseHandle(file);
+    return disk ? FileKind::Regular : FileKind::Other;
+}
+
 bool driveFolder(char letter, const std::string&, std::string*, std::string* error) {
     *error = "--drive " + std::string(1, letter) +
              "=...: on Windows drive letters are the system's (subst, or a drive of the Wine "

@@ -45,23 +45,22 @@ bool readFile(const std::string& name, std::string* bytes, std::string* why) {
         *why = "cannot be read";
         return !std::ferror(stdin);
     }
+    switch (vt::tools::fileKind(name)) {
+        case vt::tools::FileKind::Regular:
+            break;
+        case vt::tools::FileKind::Missing:
+            *why = "no such file";
+            return false;
+        case vt::tools::FileKind::Folder:
+            *why = "a folder, not a file";
+            return false;
+        case vt::tools::FileKind::Other:
+            *why = "not a regular file";
+            return false;
+    }
     const std::filesystem::path path(std::u8string(name.begin(), name.end()));
-    std::error_code failed;
-    const std::filesystem::file_status status = std::filesystem::status(path, failed);
-    if (status.type() == std::filesystem::file_type::not_found) {
-        *why = "no such file";
-        return false;
-    }
-    if (std::filesystem::is_directory(status)) {
-        *why = "a folder, not a file";
-        return false;
-    }
-    if (!failed && !std::filesystem::is_regular_file(status)) {
-        *why = "not a regular file";
-        return false;
-    }
     std::ifstream in(path, std::ios::binary);
-    if (failed || !in) {
+    if (!in) {
         *why = "cannot be read";
         return false;
     }
