@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "sumsort/sizes.h"
+
 namespace vt {
 
 // Groups the items 0 .. count - 1 by keyOf(i) (below |keys|): afterwards
@@ -17,7 +19,7 @@ template <typename First, typename Values, typename KeyOf, typename ValueOf>
 void groupByKey(std::size_t count, std::size_t keys, KeyOf&& keyOf, ValueOf&& valueOf, First& first,
                 Values& values) {
     if (count >= 0xFFFFFFFFu) throw std::length_error("too many items");
-    first.assign(keys + 1, 0);
+    first.assign(sizeSum(keys, 1), 0);
     for (std::size_t i = 0; i < count; ++i) ++first[keyOf(i) + 1];
     for (std::size_t k = 1; k <= keys; ++k) first[k] += first[k - 1];
     values.resize(count);

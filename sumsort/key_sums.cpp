@@ -13,6 +13,7 @@
 #include "sumsort/number_format.h"
 #include "sumsort/record_scan.h"
 #include "sumsort/records.h"
+#include "sumsort/sizes.h"
 
 namespace vt {
 
@@ -26,7 +27,7 @@ constexpr std::size_t kPadding = 8;
 
 template <typename Vector>
 void makeRoomForOne(Vector& v) {
-    if (v.size() == v.capacity()) v.reserve(v.size() < 64 ? 64 : v.size() * 2);
+    if (v.size() == v.capacity()) v.reserve(v.size() < 64 ? 64 : roomProduct(v.size(), 2));
 }
 
 // A sum no addition gives: a quiet NaN with a payload of its own (a NaN
@@ -73,9 +74,10 @@ KeySums::KeySums(bool perFile, std::size_t files)
 }
 
 void KeySums::reserveText(std::size_t length) {
-    if (textBytes_ + length + kPadding > textCapacity_) {
-        const std::size_t capacity = std::max<std::size_t>(
-            {textCapacity_ * 2, textBytes_ + length + kPadding, std::size_t{1} << 12});
+    const std::size_t needed = sizeSum(sizeSum(textBytes_, length), kPadding);
+    if (needed > textCapacity_) {
+        const std::size_t capacity =
+            std::max<std::size_t>({roomProduct(textCapacity_, 2), needed, std::size_t{1} << 12});
         std::unique_ptr<char[]> larger(new char[capacity]);
         if (textBytes_ != 0) std::memcpy(larger.get(), texts_.get(), textBytes_);
         texts_ = std::move(larger);
@@ -131,11 +133,12 @@ std::uint32_t KeySums::number(const Pending& p) {
     // Room first: once the table holds a new key, its text and sums follow
     // without failing.
     const auto next = static_cast<std::uint32_t>(keys_.size());
-    if (textBytes_ + p.length + kPadding >= 0xFFFFFFFFu || next == KeyTable::kNone - 1)
+    if (sizeSum(sizeSum(textBytes_, p.length), kPadding) >= 0xFFFFFFFFu ||
+        next == KeyTable::kNone - 1)
         throw std::length_error("too many keys");
     makeRoomForOne(keys_);
     makeRoomForOne(totals_);
-    if (touched_.size() <= keys_.capacity()) touched_.resize(keys_.capacity() + 1);
+    if (touched_.size() <= keys_.capacity()) touched_.resize(sizeSum(keys_.capacity(), 1));
     reserveText(p.length);
     const std::uint32_t number =
         table_.findOrAdd(p.hash, next, [&](std::uint32_t n) { return same(n, p); });
@@ -151,13 +154,17 @@ std::uint32_t KeySums::number(const Pending& p) {
 
 void KeySums::addFile(std::string_view text, std::uint32_t file) {
     if (text.size() >= 0xFFFFFFFFu) throw std::length_error("file too large");
-    bytesAdded_ += text.size();
+    bytesAdded_ = roomSum(bytesAdded_, text.size());
     if (keys_.empty()) sizeTable(text.size());
     // A key's first record in the file goes to touched_ without a jump on
     // whether it is the first: every record writes its key at the next
     // place, and only a first record moves on from it.
     std::size_t touchedCount = 0;
     std::uint32_t* touched = touched_.data();
+    // The list's last place: a record writes there at most, whatever the
+    // sums' bits say of which records are first (a count held there tells
+    // endFile to go through all keys).
+    std::size_t touchedLast = touched_.empty() ? 0 : touched_.size() - 1;
     // Two batches in flight: while the records of one are added, the keys
     // that the slots of the next lead to are on their way. A key the
     // first batch adds is found by the full search of the second.
@@ -185,6 +192,7 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
                 table = table_.view();
                 keys = keys_.data();
                 touched = touched_.data();
+                touchedLast = touched_.size() - 1;
             }
             Key& key = keys_[n];
             // The sum from 0.0 at the key's first record, else from the sum so far.
@@ -193,7 +201,7 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
             key.sum =
                 std::bit_cast<double>(std::bit_cast<std::uint64_t>(key.sum) & keep) + p.quantity;
             touched[touchedCount] = n;
-            touchedCount += first ? 1 : 0;
+            touchedCount = std::min(touchedCount + (first ? 1 : 0), touchedLast);
         }
     };
     forEachPaddedRecord(text, [&](std::string_view key, double quantity) VT_RECORD_CALLBACK {
@@ -223,28 +231,33 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
 }
 
 void KeySums::endFile(std::uint32_t file) {
+    // The report shows a value for each key and file: more of them than a
+    // size can count is a report beyond any memory.
+    const std::size_t cells = perFile_ ? sizeProduct(keys_.size(), files_) : 0;
     if (dense_) {
         // Rows while they cost no more than the input read so far, and no
         // more than twice the sums one by one would (8 bytes a row's sum
         // against 16 a sum with its file).
-        entries_ += touchedCount_;
-        const std::size_t cells = keys_.size() * files_;
+        entries_ = roomSum(entries_, touchedCount_);
         const std::size_t limit =
             std::max<std::size_t>(bytesAdded_, std::size_t{1} << 16) / sizeof(double);
-        if (cells > limit || keys_.size() * (file + std::size_t{1}) > 2 * entries_) {
+        if (cells > limit ||
+            sizeProduct(keys_.size(), file + std::size_t{1}) > roomProduct(entries_, 2)) {
             makeSparse(file);
         } else if (rows_.size() < cells) {
             // Room for as many keys as their array has.
             if (rows_.capacity() < cells)
-                rows_.reserve(std::max(cells, std::min(keys_.capacity() * files_, limit)));
+                rows_.reserve(
+                    std::max(cells, std::min(roomProduct(keys_.capacity(), files_), limit)));
             rows_.resize(cells, 0);
+            rowKeys_ = keys_.size();
         }
     }
-    if (perFile_ && !dense_ && columns_.capacity() < columns_.size() + touchedCount_) {
+    if (perFile_ && !dense_ && columns_.capacity() < sizeSum(columns_.size(), touchedCount_)) {
         // As much room as the files left would need if each held as many
         // keys as this one: files alike take it once, not again and again.
         const std::size_t need = columns_.size() + touchedCount_;
-        const std::size_t room = need + touchedCount_ * (files_ - file - 1);
+        const std::size_t room = roomSum(need, roomProduct(touchedCount_, files_ - file - 1));
         columnKeys_.reserve(room);
         columns_.reserve(room);
     }
@@ -266,7 +279,7 @@ void KeySums::endFile(std::uint32_t file) {
     };
     // When most keys are in the file, all of them go in number order, so
     // that the arrays are read and written front to back.
-    const bool all = touchedCount_ * 4 >= keys_.size();
+    const bool all = roomProduct(touchedCount_, 4) >= keys_.size();
     const std::size_t count = all ? keys_.size() : touchedCount_;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t n = all ? static_cast<std::uint32_t>(i) : touched_[i];
@@ -281,11 +294,10 @@ void KeySums::makeSparse(std::uint32_t lastFile) {
     dense_ = false;
     std::size_t count = 0;
     for (const std::uint64_t shown : rows_) count += shown != 0 ? 1 : 0;
-    columnKeys_.reserve(count + touchedCount_);
-    columns_.reserve(count + touchedCount_);
-    const std::size_t keys = rows_.size() / files_;
+    columnKeys_.reserve(sizeSum(count, touchedCount_));
+    columns_.reserve(sizeSum(count, touchedCount_));
     for (std::uint32_t f = 0; f < lastFile; ++f) {
-        for (std::size_t n = 0; n < keys; ++n) {
+        for (std::size_t n = 0; n < rowKeys_; ++n) {
             const std::uint64_t v = rows_[n * files_ + f];
             if (v != 0) {
                 columnKeys_.push_back(static_cast<std::uint32_t>(n));
@@ -294,6 +306,7 @@ void KeySums::makeSparse(std::uint32_t lastFile) {
         }
     }
     std::vector<std::uint64_t>().swap(rows_);
+    rowKeys_ = 0;
 }
 
 void KeySums::finishFiles() {
@@ -312,7 +325,7 @@ void KeySums::finishFiles() {
             texts_ = std::move(exact);
             textCapacity_ = textBytes_ + kPadding;
         }
-        if ((keys_.capacity() - keys_.size()) * sizeof(Key) > kSpare) {
+        if (roomProduct(keys_.capacity() - keys_.size(), sizeof(Key)) > kSpare) {
             std::vector<Key>(keys_.begin(), keys_.end()).swap(keys_);
         }
     } catch (const std::bad_alloc&) {
@@ -336,7 +349,11 @@ std::vector<std::uint32_t> KeySums::keyOrder() const {
     std::string forms;
     std::vector<std::uint32_t> formStart;
     formStart.reserve(keyCount() + 1);
-    forms.reserve(textBytes_ + 4 * keyCount());
+    // A form is its key and at most 4 characters more; places in |forms| are
+    // of 32 bits.
+    const std::size_t formBytes = sizeSum(textBytes_, sizeProduct(keyCount(), 4));
+    if (formBytes > 0xFFFFFFFFu) throw std::length_error("too many keys");
+    forms.reserve(formBytes);
     std::vector<Entry> entries(keyCount());
     for (std::uint32_t k = 0; k < keyCount(); ++k) {
         formStart.push_back(static_cast<std::uint32_t>(forms.size()));
@@ -403,7 +420,7 @@ void KeySums::arrangeColumns(const std::vector<std::uint32_t>& order) {
 
 void KeySums::columnsOf(std::size_t place, std::uint32_t number, std::uint64_t* out) const {
     if (dense_) {
-        if (std::size_t{number} * files_ < rows_.size()) {
+        if (number < rowKeys_) {
             std::memcpy(out, &rows_[std::size_t{number} * files_], files_ * sizeof(std::uint64_t));
         } else {
             std::fill(out, out + files_, 0);
@@ -418,7 +435,7 @@ void KeySums::columnsOf(std::size_t place, std::uint32_t number, std::uint64_t* 
 void KeySums::prefetch(std::uint32_t number) const {
     vt::prefetch(&keys_[number]);
     if (!totals_.empty()) vt::prefetch(&totals_[number]);
-    if (std::size_t{number} * files_ < rows_.size()) vt::prefetch(&rows_[number * files_]);
+    if (number < rowKeys_) vt::prefetch(&rows_[std::size_t{number} * files_]);
 }
 
 void KeySums::prefetchText(std::uint32_t number) const {

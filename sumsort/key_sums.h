@@ -132,6 +132,7 @@ class KeySums {
     bool dense_ = true;
     std::size_t files_;
     std::vector<std::uint64_t> rows_;
+    std::size_t rowKeys_ = 0;  // the keys that have rows: rows_.size() / files_
     std::size_t bytesAdded_ = 0;
     std::size_t entries_ = 0;  // keys summed in a file, over the files so far
     // Otherwise: key, file and shown sum, one per key a file holds; grouped by

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sumsort/sizes.h"
 #include "sumsort/words.h"
 
 namespace vt {
@@ -119,7 +120,7 @@ class KeyTable {
     // Room for |expected| keys before the table first grows.
     explicit KeyTable(std::size_t expected = 0) {
         std::size_t size = 1024;
-        while (size * 3 < expected * 4) size *= 2;
+        while (size / 4 * 3 < expected) size = sizeProduct(size, 2);
         slots_.resize(size);
     }
 
@@ -140,7 +141,7 @@ class KeyTable {
         const auto tag = static_cast<std::uint32_t>(hash);
         Slot& slot = slots_[probe(tag, same)];
         if (slot.number != kNone) return slot.number;
-        if ((used_ + 1) * 4 > slots_.size() * 3) {
+        if (used_ + 1 > slots_.size() / 4 * 3) {
             grow();
             slots_[probe(tag, same)] = {tag, added};
         } else {
@@ -192,7 +193,7 @@ class KeyTable {
     }
 
     void grow() {
-        std::vector<Slot> old(slots_.size() * 2);
+        std::vector<Slot> old(sizeProduct(slots_.size(), 2));
         old.swap(slots_);
         const std::size_t mask = slots_.size() - 1;
         for (const Slot& slot : old) {

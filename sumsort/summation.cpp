@@ -12,6 +12,7 @@
 #include "sumsort/catalogue.h"
 #include "sumsort/key_sums.h"
 #include "sumsort/number_format.h"
+#include "sumsort/sizes.h"
 #include "sumsort/text_file.h"
 
 namespace vt {
@@ -24,10 +25,10 @@ class ReportText {
   public:
     explicit ReportText(std::size_t capacity) : data_(new char[capacity]), capacity_(capacity) {}
     // The place to write at, with room for |more| characters. May throw
-    // std::bad_alloc.
+    // std::bad_alloc or std::length_error.
     char* room(std::size_t more) {
         if (capacity_ - size_ < more) {
-            const std::size_t capacity = std::max(capacity_ * 2, size_ + more);
+            const std::size_t capacity = std::max(roomProduct(capacity_, 2), sizeSum(size_, more));
             std::unique_ptr<char[]> larger(new char[capacity]);
             std::memcpy(larger.get(), data_.get(), size_);
             data_ = std::move(larger);
@@ -221,6 +222,8 @@ bool writeReport(TextWriter& report, KeySums& sums, const std::vector<std::uint3
         return i + kAhead * steps < order.size() ? order[i + kAhead * steps] : KeyTable::kNone;
     };
     const std::size_t values = (perFile ? stemCount : 0) + 1;
+    // The room that a line's values and its end take.
+    const std::size_t valuesRoom = sizeSum(sizeProduct(values, kValueRoom), 3);
     for (std::size_t i = 0; i < order.size(); ++i) {
         if (const std::uint32_t k = ahead(i, 4); k != KeyTable::kNone) sums.prefetch(k);
         if (const std::uint32_t k = ahead(i, 3); k != KeyTable::kNone) sums.prefetchText(k);
@@ -228,14 +231,15 @@ bool writeReport(TextWriter& report, KeySums& sums, const std::vector<std::uint3
         const std::string_view key = sums.key(k);
         const std::optional<std::string_view> text = catalogue.lookUp(k, key.size());
         const std::size_t textSize = text ? text->size() : 0;
-        char* p = out.room(2 * key.size() + 3 + textSize + values * kValueRoom + 3);
+        char* p = out.room(
+            sizeSum(sizeSum(sizeProduct(key.size(), 2), textSize), sizeSum(valuesRoom, 3)));
         *p++ = '(';
         p = writeQuotedKey(p, key);
         if (textSize != 0) {
             std::memcpy(p, text->data(), textSize);
             p += textSize;
         }
-        std::size_t rest = values * kValueRoom + 3;
+        std::size_t rest = valuesRoom;
         if (perFile) {
             sums.columnsOf(i, k, columns.data());
             for (const std::uint64_t shown : columns) {
@@ -259,6 +263,8 @@ bool writeReport(TextWriter& report, KeySums& sums, const std::vector<std::uint3
 int summarise(const std::vector<std::wstring>& stems, UnfinishedReport& unfinished, int typ,
               std::wstring_view prefix, std::wstring_view pr, SummationAlert alert) {
     const bool perFile = typ != 0;
+    // Files are numbered in 32 bits.
+    if (stems.size() >= 0xFFFFFFFFu) throw std::length_error("too many stems");
     KeySums sums(perFile, stems.size());
     TextBuffer buffer;
     int result = kSummationDone;

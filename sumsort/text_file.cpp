@@ -5,6 +5,8 @@
 #include <new>
 #include <utility>
 
+#include "sumsort/sizes.h"
+
 namespace vt {
 
 namespace {
@@ -17,7 +19,7 @@ constexpr std::size_t kPadding = 8;
 
 void TextBuffer::reserve(std::size_t capacity) {
     if (capacity <= capacity_) return;
-    std::unique_ptr<char[]> larger(new char[capacity + kPadding]);
+    std::unique_ptr<char[]> larger(new char[sizeSum(capacity, kPadding)]);
     if (!text_.empty()) std::memcpy(larger.get(), bytes_.get(), text_.size());
     bytes_ = std::move(larger);
     capacity_ = capacity;
@@ -39,7 +41,8 @@ bool TextBuffer::read(std::wstring_view name) {
     for (;;) {
         if (used == capacity_) {
             text_ = std::string_view(bytes_.get(), used);
-            reserve(capacity_ < (std::size_t{1} << 16) ? std::size_t{1} << 16 : capacity_ * 2);
+            reserve(capacity_ < (std::size_t{1} << 16) ? std::size_t{1} << 16
+                                                       : sizeProduct(capacity_, 2));
         }
         const std::optional<std::size_t> got = file->read(bytes_.get() + used, capacity_ - used);
         if (!got) {

@@ -21,7 +21,8 @@ class TextBuffer {
   public:
     // Reads the named file whole, to the end whatever size it reports, in
     // place of the text before. False when it cannot be opened or a read
-    // fails (the text is then empty). May throw std::bad_alloc.
+    // fails (the text is then empty). May throw std::bad_alloc, or
+    // std::length_error for a file larger than memory can hold.
     bool read(std::wstring_view name);
     // The text last read: its bytes up to the first 0x1A. At least 8 bytes
     // after its end can be read (of no meaning).

@@ -365,4 +365,21 @@ TEST_F(SummationTest, MemoryThatRunsOutGivesResultTwoAndAnEmptyReport) {
     }
 }
 
+// The 32-bit build counts sizes in 32 bits: 429,497 keys in the first file
+// of 10,000 stems would need more values in the report than that counts
+// (and 30 GB). The rest of the stems are empty files.
+TEST_F(SummationTest, KeysTimesStemsPastWhatASizeCountsRunOutOfMemory) {
+    if (sizeof(std::size_t) > 4) GTEST_SKIP() << "the report would be written: 30 GB";
+    constexpr int kKeys = 429497;
+    std::string first;
+    for (int k = 0; k < kKeys; ++k) first += std::to_string(k) + " 1\r\n";
+    std::vector<std::wstring> stems(10000, L"E");
+    stems[0] = L"F1";
+    EXPECT_EQ(run({{"F1.e01", first}, {"E.e01", ""}, {"vyrobky.f01", kCatalogue}}, stems, 1),
+              vt::kSummationOutOfMemory);
+    EXPECT_TRUE(dir.exists("01.tmp"));
+    EXPECT_EQ(report(), "");
+    EXPECT_TRUE(alerts().empty());
+}
+
 }  // namespace
