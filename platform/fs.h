@@ -4,10 +4,16 @@
 //
 // Names are in the form the host and the Lisp side use (C:\data\01.tmp); each
 // implementation maps them to its own file system (on POSIX through
-// vt::platform::nativePath). Files are opened with sharing allowed: other
-// programs may read and write them while they are open, and nothing is
-// locked. Bytes pass unchanged in both directions; any text convention is
-// the caller's business.
+// vt::platform::nativePath). Files are opened with the widest sharing: other
+// programs may read, write, rename and remove them while they are open.
+// Nothing is locked against reading or writing; a file created new is held
+// against removeUnheld (below). Where another program's hold on a file gets
+// in the way for a moment (on Windows a sharing conflict, on Linux a lease),
+// an operation waits for it: on Windows retried with a growing wait, about
+// 2 s in all per operation; on Linux, as a plain opening waits for a lease
+// to be given back (at most the system's lease-break time). Bytes pass
+// unchanged in both directions; any text convention is the caller's
+// business.
 //
 // Ownership: every file object is owned by the caller through the
 // std::unique_ptr that opened it; destroying it closes the file. The file
@@ -26,6 +32,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vt::platform {
 
@@ -44,8 +51,7 @@ class ReadableFile {
     virtual std::optional<std::size_t> read(char* buffer, std::size_t capacity) = 0;
 };
 
-// A file open for writing. Bytes go to the end of what was written before
-// (for a file from emptyForReuse, over what it held).
+// A file open for writing. Bytes go to the end of what was written before.
 class WritableFile {
   public:
     // Closes the file if close() was not called; an error is then lost.
@@ -77,50 +83,33 @@ class FileSystem {
     virtual std::unique_ptr<WritableFile> createForWriting(std::wstring_view name) = 0;
 
     // Creates a file that does not exist yet and opens it for writing. Null
-    // when that cannot be done, also when the name is taken already.
+    // when that cannot be done, also when the name is taken already. The
+    // file is held from its creation until the object is destroyed (close()
+    // ends the writing, not the hold): removeUnheld leaves it alone, in this
+    // process and in any other, while its creator may replace or remove it.
     virtual std::unique_ptr<WritableFile> createNew(std::wstring_view name) = 0;
 
-    // Puts the closed file |from| in the place of |to| in one step, replacing
-    // what stood there (a symbolic link itself, never its target); on
-    // Windows also through to the disk before answering. Both in one
-    // folder. False when that cannot be done; nothing then changed.
+    // Puts the file |from| in the place of |to| in one step, replacing what
+    // stood there (a symbolic link itself, never its target); on Windows
+    // also through to the disk before answering. Both in one folder. |to|
+    // is refused, as a file that cannot be written is, when it is a file
+    // this program may not write or no regular file (a folder, a FIFO, a
+    // device). False when that cannot be done; nothing then changed.
     virtual bool replace(std::wstring_view from, std::wstring_view to) = 0;
 
     // Removes the file. False when that cannot be done.
     virtual bool remove(std::wstring_view name) = 0;
 
-    // Empties the regular file |name| for a text that will take its place
-    // (by replace) while keeping its storage for that text: the file moves
-    // to the new name |spare|, a new empty file (created as the new name
-    // |empty|) takes its place in one step, and the moved file is given open
-    // for writing over it from its start; close() then cuts it off after
-    // the last byte written. Writing a file anew this way frees no storage
-    // and takes none anew, where emptying it and writing another would do
-    // both. All three names in one folder.
-    //
-    // The file is given only when nothing else holds it: no other name and,
-    // where the system can tell, nothing else with it open; and only where
-    // this program may write it. An opening of the moved file (one that
-    // began before the empty file took its place, or by its new name)
-    // waits, where the system can make it, until the moved file is closed
-    // or at most for the system's own limit (Linux: the lease-break time,
-    // 45 s by default); nothing in this program opens it. A file that
-    // something else has open is still moved aside for the empty file, and
-    // left to whoever has it open: a program reading it goes on reading it
-    // whole. |emptied| tells that the empty file took the place of |name|,
-    // the file given or not.
-    //
-    // Otherwise nothing changed: when the file is not a regular file, has
-    // another name or may not be written, where the system cannot tell
-    // whether it is open elsewhere, when a step fails or memory runs out.
-    // |empty|, and |spare| unless it named another file before, are gone
-    // whenever no file is given.
-    struct Reuse {
-        std::unique_ptr<WritableFile> file;
-        bool emptied = false;
-    };
-    virtual Reuse emptyForReuse(std::wstring_view name, std::wstring_view spare,
-                                std::wstring_view empty) noexcept = 0;
+    // Removes the regular file |name| unless a file from createNew holds it
+    // (in this process or another); never waits. False when it is held or
+    // cannot be removed.
+    virtual bool removeUnheld(std::wstring_view name) = 0;
+
+    // The names of the files in the folder of |name| whose leaves (the text
+    // after the last separator) begin with the leaf of |name|, each as
+    // |name| with its leaf replaced, in no particular order. Empty when the
+    // folder cannot be read. May throw std::bad_alloc.
+    virtual std::vector<std::wstring> namesBeside(std::wstring_view name) = 0;
 };
 
 // The number of this process, which no other process running has.

@@ -116,13 +116,30 @@ std::wstring unfinishedName(std::wstring_view reportName, const std::wstring& pr
     return name;
 }
 
-// The report while it is written: a file beside the report under a name of
-// its own, removed unless it has been put in the report's place.
+// Whether |rest|, what follows the report's name in the name of a file
+// beside it, is that of an unfinished report: ".<process>-<n>.unfinished".
+bool namesUnfinished(std::wstring_view rest) {
+    if (rest.size() <= kUnfinishedSuffix.size() + 1 || rest[0] != L'.' ||
+        !rest.ends_with(kUnfinishedSuffix))
+        return false;
+    rest = rest.substr(1, rest.size() - 1 - kUnfinishedSuffix.size());
+    const std::size_t dash = rest.find(L'-');
+    auto digits = [](std::wstring_view text) {
+        return !text.empty() && std::all_of(text.begin(), text.end(),
+                                            [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+    };
+    return dash != std::wstring_view::npos && digits(rest.substr(0, dash)) &&
+           digits(rest.substr(dash + 1));
+}
+
+// The files of the report while it is made, each beside the report under a
+// name of its own and held while this run has it: the empty file that
+// takes the report's place first, then the report as it is written, which
+// is removed unless it has been put in the report's place.
 class UnfinishedReport {
   public:
     explicit UnfinishedReport(std::wstring_view reportName) noexcept : reportName_(reportName) {}
     ~UnfinishedReport() {
-        file_.reset();
         if (!created_) return;
         // Removing can fail for want of memory once; it is tried again.
         for (int attempt = 0; attempt < 2; ++attempt) {
@@ -136,19 +153,26 @@ class UnfinishedReport {
     UnfinishedReport(const UnfinishedReport&) = delete;
     UnfinishedReport& operator=(const UnfinishedReport&) = delete;
 
-    // Empties the report: kSummationDone, or kSummationFileFailed when it
-    // cannot be done, or kSummationOutOfMemory when memory ran out for it.
-    // Where the platform can, an empty file takes the report's place and
-    // the report's file becomes this one, to be written over.
+    // Removes what runs that were stopped left of the report, then empties
+    // it: kSummationDone, or kSummationFileFailed when it cannot be done, or
+    // kSummationOutOfMemory when memory ran out for it. An empty file takes
+    // the report's place, so that a program reading the report before goes
+    // on reading it whole; where that cannot be done the report is emptied
+    // in place.
     int emptyReport() noexcept {
         try {
-            name_ = nextName();
-            const std::wstring empty = nextName();
-            platform::FileSystem::Reuse reuse =
-                platform::fileSystem().emptyForReuse(reportName_, name_, empty);
-            file_ = std::move(reuse.file);
-            created_ = file_ != nullptr;
-            if (reuse.emptied) return kSummationDone;
+            removeAbandoned();
+            std::unique_ptr<platform::WritableFile> empty = takeFile();
+            if (empty) {
+                const bool replaced =
+                    empty->close() && platform::fileSystem().replace(name_, reportName_);
+                empty.reset();
+                if (replaced) {
+                    created_ = false;
+                    return kSummationDone;
+                }
+                created_ = !platform::fileSystem().remove(name_);
+            }
             std::unique_ptr<platform::WritableFile> emptied =
                 platform::fileSystem().createForWriting(reportName_);
             return emptied && emptied->close() ? kSummationDone : kSummationFileFailed;
@@ -157,16 +181,17 @@ class UnfinishedReport {
         }
     }
 
-    // The file to write the report to: the report's own from emptyReport(),
-    // or else one created now; null when none could be.
+    // A file created new beside the report, held until it is destroyed;
+    // null when none could be.
     std::unique_ptr<platform::WritableFile> takeFile() {
+        std::unique_ptr<platform::WritableFile> file;
         // A name left by a run that was stopped is passed over.
-        for (int attempt = 0; attempt < 8 && !file_; ++attempt) {
+        for (int attempt = 0; attempt < 8 && !file; ++attempt) {
             name_ = nextName();
-            file_ = platform::fileSystem().createNew(name_);
-            created_ = file_ != nullptr;
+            file = platform::fileSystem().createNew(name_);
         }
-        return std::move(file_);
+        created_ = file != nullptr;
+        return file;
     }
 
     // Puts the finished file in the report's place.
@@ -177,6 +202,19 @@ class UnfinishedReport {
     }
 
   private:
+    // The unfinished files of the report that no run holds, as a run that
+    // was stopped leaves them. Where memory runs out for it, this is left
+    // to the next run.
+    void removeAbandoned() noexcept {
+        try {
+            for (const std::wstring& name : platform::fileSystem().namesBeside(reportName_)) {
+                if (namesUnfinished(std::wstring_view(name).substr(reportName_.size())))
+                    platform::fileSystem().removeUnheld(name);
+            }
+        } catch (...) {
+        }
+    }
+
     std::wstring nextName() {
         static std::uint32_t serial = 0;
         if (process_.empty()) process_ = std::to_wstring(platform::processId());
@@ -186,7 +224,6 @@ class UnfinishedReport {
     std::wstring_view reportName_;
     std::wstring process_;
     std::wstring name_;
-    std::unique_ptr<platform::WritableFile> file_;
     bool created_ = false;
 };
 

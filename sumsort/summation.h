@@ -17,12 +17,18 @@
 // in stem order. A double quote or a backslash in the key is written as \"
 // or \\. All values have two decimals.
 //
-// The report is written whole to a file of its own beside it, named after
-// the report with ".<process>-<n>.unfinished" added, and then put in the
-// report's place in one step: whatever stops the process, the report is
-// empty or complete, never part of one, and runs on the same report each
-// leave a complete report of their own. The unfinished file is removed on
-// every failure.
+// The report is emptied by an empty file that takes its place, and then
+// written whole to a file of its own beside it and put in its place in one
+// step; each file is created new beside the report, named after it with
+// ".<process>-<n>.unfinished" added, and held while the run has it. A
+// program that reads the report meanwhile reads the report it opened
+// whole; whatever stops the process, the report is empty or complete,
+// never part of one; runs on the same report each leave a complete report
+// of their own; and a report that a run writes is a file of the run, with
+// the owner and permissions that a new file of it gets. A run removes its unfinished
+// file on every failure, and at its start those of the report that no run
+// holds, as a run that was stopped leaves them. Where the empty file cannot
+// take the report's place, the report is emptied in place.
 //
 // Failures: a quantity file that cannot be read is passed to |alert| with
 // its name (result 1); the other stems are still read. Memory that runs out

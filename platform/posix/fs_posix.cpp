@@ -1,16 +1,20 @@
 // The file system of a POSIX machine: names mapped by nativePath through
-// the process's drives, plain descriptors, no locks (so every file is
-// shared with other programs), but for the lease a file from emptyForReuse
-// holds while it is written. Every
-// opening is non-blocking, so that a FIFO or a device is refused by its
-// type instead of holding the caller.
+// the process's drives, plain descriptors, no locks against reading or
+// writing (so every file is shared with other programs), and a flock on
+// each file created new for as long as its object lives, which is what
+// removeUnheld looks for. Every opening is non-blocking, so that a FIFO or
+// a device is refused by its type instead of holding the caller; a regular
+// file that someone else's lease keeps closed is then opened again the
+// plain way, which waits for the lease.
+#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <utility>
 
 #include "platform/fs.h"
@@ -34,11 +38,50 @@ std::optional<std::string> pathOf(std::wstring_view name) {
     return path;
 }
 
-int openPath(const std::string& path, int flags) {
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+int openOnce(const char* path, int flags) {
     int fd;
     do {
-        fd = ::open(path.c_str(), flags | O_NONBLOCK | O_BINARY | O_CLOEXEC, 0666);
+        fd = ::open(path, flags | O_BINARY | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+#if defined(__linux__) && defined(O_PATH)
+// The regular file at |path|, which someone's lease kept a non-blocking
+// opening from, opened with |flags| the plain way, which waits for the
+// lease to be given back (at most the system's lease-break time). What is
+// opened is the file seen to be regular, by its descriptor, so that nothing
+// put in its place meanwhile (a FIFO) can hold the caller.
+int openPastLease(const std::string& path, int flags) {
+    const int at = openOnce(path.c_str(), O_PATH | (flags & O_NOFOLLOW));
+    if (at < 0) return -1;
+    struct stat seen;
+    int fd = -1;
+    if (::fstat(at, &seen) == 0 && S_ISREG(seen.st_mode)) {
+        const std::string self = "/proc/self/fd/" + std::to_string(at);
+        fd = openOnce(self.c_str(), flags & ~(O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK));
+        struct stat opened;
+        if (fd >= 0 && (::fstat(fd, &opened) != 0 || !sameFile(seen, opened))) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ::close(at);
+    return fd;
+}
+#endif
+
+int openPath(const std::string& path, int flags) {
+    int fd = openOnce(path.c_str(), flags | O_NONBLOCK);
+#if defined(__linux__) && defined(O_PATH)
+    // Only a lease refuses a non-blocking opening so, and leases are taken
+    // on regular files alone.
+    if (fd < 0 && errno == EWOULDBLOCK) fd = openPastLease(path, flags);
+#endif
     if (fd < 0) return -1;
     struct stat info;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -83,10 +126,13 @@ class PosixReadableFile final : public ReadableFile {
 
 class PosixWritableFile final : public WritableFile {
   public:
-    // |cut|: the file held bytes before; close() cuts off those after the
-    // last written.
-    explicit PosixWritableFile(int fd, bool cut = false) : fd_(fd), cut_(cut) {}
-    ~PosixWritableFile() override { close(); }
+    // |hold|: a second descriptor of the file that keeps its flock until
+    // the object goes; -1 for none.
+    explicit PosixWritableFile(int fd, int hold = -1) : fd_(fd), hold_(hold) {}
+    ~PosixWritableFile() override {
+        close();
+        if (hold_ >= 0) ::close(hold_);
+    }
     PosixWritableFile(const PosixWritableFile&) = delete;
     PosixWritableFile& operator=(const PosixWritableFile&) = delete;
 
@@ -102,20 +148,12 @@ class PosixWritableFile final : public WritableFile {
                 return false;
             }
             bytes.remove_prefix(static_cast<std::size_t>(put));
-            written_ += static_cast<std::uint64_t>(put);
         }
         return true;
     }
 
     bool close() override {
         if (fd_ >= 0) {
-            if (cut_ && !failed_ && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0)
-                failed_ = true;
-#if defined(__linux__) && defined(F_SETLEASE)
-            // The lease ends here, not with the last copy of the descriptor
-            // (a child forked meanwhile holds one until it execs).
-            if (cut_) ::fcntl(fd_, F_SETLEASE, F_UNLCK);
-#endif
             if (::close(fd_) != 0) failed_ = true;
             fd_ = -1;
         }
@@ -124,9 +162,8 @@ class PosixWritableFile final : public WritableFile {
 
   private:
     int fd_;
-    bool cut_;
+    int hold_;
     bool failed_ = false;
-    std::uint64_t written_ = 0;
 };
 
 // Takes the descriptor into a file object; closes it if that cannot be
@@ -141,71 +178,21 @@ std::unique_ptr<File> adopt(int fd, More... more) {
     }
 }
 
-// What a lease for writing on the file of |fd| tells.
-enum class Lease { alone, elsewhere, unknown };
-
-// Takes a lease for writing on the file of |fd|, which the system grants
-// (Linux) only while no other descriptor has it open, to the file's owner,
-// where leases are kept. Until the lease ends (|keep| false: at once; else
-// when the file from emptyForReuse is closed) another opening of the file
-// waits for it, at most for the system's lease-break time (45 s unless set
-// otherwise), after which the system ends the lease and lets the opening
-// through; and the signal that tells of such an opening is one that nothing
-// hears unless it asks to.
-Lease takeLease(int fd, bool keep) {
-#if defined(__linux__) && defined(F_SETLEASE) && defined(F_SETSIG)
-    if (::fcntl(fd, F_SETSIG, SIGURG) != 0) return Lease::unknown;
-    if (::fcntl(fd, F_SETLEASE, F_WRLCK) != 0)
-        return errno == EAGAIN ? Lease::elsewhere : Lease::unknown;
-    // An opening that came meanwhile has begun to break the lease.
-    const bool unbroken = ::fcntl(fd, F_GETLEASE) == F_WRLCK;
-    if (!keep || !unbroken) ::fcntl(fd, F_SETLEASE, F_UNLCK);
-    return unbroken ? Lease::alone : Lease::elsewhere;
-#else
-    (void)fd;
-    (void)keep;
-    return Lease::unknown;
-#endif
-}
-
-// emptyForReuse on native paths: the moved file's descriptor or -1, and
-// whether the empty file took the place of |path|.
-std::pair<int, bool> reuseEmptied(const std::string& path, const std::string& spare,
-                                  const std::string& empty) {
-    // The second name first, then what it names is opened for writing under
-    // it and checked: a regular file with no names but these two, that this
-    // program may write and lease. Until the empty file takes its place, a
-    // failure leaves the file as it was, so that anything refused here is
-    // refused as it would be when emptied in place (a FIFO, a link, a file
-    // without leave to write).
-    if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, spare.c_str(), 0) != 0) return {-1, false};
-    struct stat linked;
-    int fd = -1;
-    if (::lstat(spare.c_str(), &linked) == 0 && S_ISREG(linked.st_mode) && linked.st_nlink == 2)
-        fd = openPath(spare, O_WRONLY | O_NOFOLLOW);
-    struct stat opened;
-    auto same = [&] {
-        return ::fstat(fd, &opened) == 0 && opened.st_dev == linked.st_dev &&
-               opened.st_ino == linked.st_ino;
-    };
-    Lease lease = Lease::unknown;
-    if (fd >= 0 && same() && opened.st_nlink == 2) lease = takeLease(fd, false);
-    int made = -1;
-    if (lease != Lease::unknown) made = openPath(empty, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
-    if (made >= 0) ::close(made);
-    const bool emptied = made >= 0 && ::rename(empty.c_str(), path.c_str()) == 0;
-    if (made >= 0 && !emptied) ::unlink(empty.c_str());
-    // |path| is the empty file now, if emptied. The moved one is written
-    // only while it has no other name and nothing else has it open; its
-    // lease is kept until it is closed, so that an opening that began
-    // before the empty file took its place waits for the whole new text.
-    if (!emptied || lease != Lease::alone || !same() || opened.st_nlink != 1 ||
-        takeLease(fd, true) != Lease::alone) {
-        if (fd >= 0) ::close(fd);
-        ::unlink(spare.c_str());
-        return {-1, emptied};
-    }
-    return {fd, true};
+// Holds the file just created at |path| (by |fd|) with a flock, kept by a
+// second descriptor in |hold| (-1 where the file system has no flocks: the
+// file is then never removed as unheld either). False when the file is not
+// ours to write after all: a removeUnheld of another run, between the
+// creation and the flock, holds it or has taken it away.
+bool holdCreated(const std::string& path, int fd, int& hold) {
+    hold = -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK && errno != EINTR;
+    struct stat created;
+    struct stat named;
+    if (::fstat(fd, &created) != 0 || ::lstat(path.c_str(), &named) != 0 ||
+        !sameFile(created, named))
+        return false;
+    hold = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    return hold >= 0;
 }
 
 class PosixFileSystem final : public FileSystem {
@@ -237,15 +224,36 @@ class PosixFileSystem final : public FileSystem {
     }
 
     std::unique_ptr<WritableFile> createNew(std::wstring_view name) override {
-        const int fd = openNamed(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+        const std::optional<std::string> path = pathOf(name);
+        if (!path) return nullptr;
+        const int fd = openPath(*path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
         if (fd < 0) return nullptr;
-        return adopt<PosixWritableFile>(fd);
+        int hold = -1;
+        if (!holdCreated(*path, fd, hold)) {
+            ::close(fd);
+            return nullptr;
+        }
+        try {
+            return std::make_unique<PosixWritableFile>(fd, hold);
+        } catch (...) {
+            ::close(fd);
+            if (hold >= 0) ::close(hold);
+            throw;
+        }
     }
 
     bool replace(std::wstring_view from, std::wstring_view to) override {
         const std::optional<std::string> source = pathOf(from);
         const std::optional<std::string> target = pathOf(to);
-        return source && target && ::rename(source->c_str(), target->c_str()) == 0;
+        if (!source || !target) return false;
+        // A file that may not be written, or no file, is refused as Windows
+        // refuses it; a symbolic link is replaced itself.
+        struct stat info;
+        if (::lstat(target->c_str(), &info) == 0 && !S_ISLNK(info.st_mode) &&
+            (!S_ISREG(info.st_mode) ||
+             ::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0))
+            return false;
+        return ::rename(source->c_str(), target->c_str()) == 0;
     }
 
     bool remove(std::wstring_view name) override {
@@ -253,23 +261,44 @@ class PosixFileSystem final : public FileSystem {
         return path && ::unlink(path->c_str()) == 0;
     }
 
-    Reuse emptyForReuse(std::wstring_view name, std::wstring_view spare,
-                        std::wstring_view empty) noexcept override {
-        Reuse reuse;
-        std::optional<std::string> sparePath;
+    bool removeUnheld(std::wstring_view name) override {
+        const std::optional<std::string> path = pathOf(name);
+        if (!path) return false;
+        const int fd = openOnce(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+        if (fd < 0) return false;
+        // Held while the flock is ours, so that no run holds it meanwhile;
+        // and still the file of that name.
+        struct stat opened;
+        struct stat named;
+        const bool removed = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                             ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                             ::lstat(path->c_str(), &named) == 0 && sameFile(opened, named) &&
+                             ::unlink(path->c_str()) == 0;
+        ::close(fd);
+        return removed;
+    }
+
+    std::vector<std::wstring> namesBeside(std::wstring_view name) override {
+        std::vector<std::wstring> names;
+        const std::optional<std::string> path = pathOf(name);
+        if (!path || path->back() == '/') return names;
+        const std::size_t slash = path->rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : path->substr(0, slash + 1);
+        const std::string leaf = slash == std::string::npos ? *path : path->substr(slash + 1);
+        DIR* dir = ::opendir(folder.c_str());
+        if (dir == nullptr) return names;
         try {
-            const std::optional<std::string> path = pathOf(name);
-            const std::optional<std::string> emptyPath = pathOf(empty);
-            sparePath = pathOf(spare);
-            if (!path || !sparePath || !emptyPath) return reuse;
-            const auto [fd, emptied] = reuseEmptied(*path, *sparePath, *emptyPath);
-            reuse.emptied = emptied;
-            if (fd >= 0) reuse.file = adopt<PosixWritableFile>(fd, true);
+            while (const dirent* entry = ::readdir(dir)) {
+                const std::string_view found(entry->d_name);
+                if (found.size() >= leaf.size() && found.compare(0, leaf.size(), leaf) == 0)
+                    names.push_back(std::wstring(name) + fromUtf8(found.substr(leaf.size())));
+            }
         } catch (...) {
-            // Out of memory for the file object: the moved file goes.
-            if (reuse.emptied && sparePath) ::unlink(sparePath->c_str());
+            ::closedir(dir);
+            throw;
         }
-        return reuse;
+        ::closedir(dir);
+        return names;
     }
 };
 

@@ -1,6 +1,11 @@
 // The file system of a Windows machine: names are used as they stand, as
 // wide names of the system's own calls, and every file is opened with
-// reading and writing shared with other programs.
+// reading, writing and deletion shared with other programs. Where another
+// program's handle still conflicts for a moment (a sharing or lock
+// violation, or a refused access to a file that is there and may be
+// written), the call is tried again after a growing wait, about 2 s in all,
+// as careful Windows programs do. A file created new holds a lock on one
+// byte far past any text, which removeUnheld looks for.
 #include <string>
 
 #include "platform/fs.h"
@@ -12,6 +17,12 @@ namespace {
 
 // The largest piece handed to one ReadFile or WriteFile call.
 constexpr DWORD kMaxTransfer = DWORD{1} << 30;
+
+// The byte whose lock holds a file created new: 2^62, which no text
+// reaches, so that the lock never gets in the way of a read or a write.
+constexpr DWORD kHoldOffsetHigh = DWORD{1} << 30;
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // A name of MAX_PATH characters or more reaches its file only in the form
 // \\?\C:\... (\\?\UNC\server\share\... on the network), which the system
@@ -35,11 +46,62 @@ bool plainName(std::wstring_view name) {
     return !name.empty() && name.find(L'\0') == std::wstring_view::npos;
 }
 
+// What stands behind a refused access to |name|: nothing there; a folder
+// or a read-only file, refused for good; or a file that another handle
+// keeps from us for a moment (also one on its way out, whose attributes
+// are refused the same way).
+enum class Refusal { absent, forGood, forAMoment };
+
+Refusal refusalOf(const std::wstring& name) {
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return GetLastError() == ERROR_ACCESS_DENIED ? Refusal::forAMoment : Refusal::absent;
+    return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0
+               ? Refusal::forGood
+               : Refusal::forAMoment;
+}
+
+// Runs |step| until it succeeds, fails for good, or about 2 s of waits
+// have passed: a sharing or lock violation, or a refused access that
+// |momentary| (called with no error set) finds to be another handle's, is
+// tried again after a wait that doubles from 1 ms up to 100 ms. The last
+// error stays the step's.
+template <typename Step, typename Momentary>
+bool retried(Step step, Momentary momentary) {
+    constexpr DWORD kMostWaited = 2000;
+    constexpr DWORD kLongestWait = 100;
+    DWORD waited = 0;
+    for (DWORD wait = 1;; wait = wait * 2 < kLongestWait ? wait * 2 : kLongestWait) {
+        if (step()) return true;
+        const DWORD error = GetLastError();
+        const bool conflict = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                              (error == ERROR_ACCESS_DENIED && momentary());
+        if (!conflict || waited >= kMostWaited) {
+            SetLastError(error);
+            return false;
+        }
+        Sleep(wait);
+        waited += wait;
+    }
+}
+
+// The same for a step on the one file |name|.
+template <typename Step>
+bool retried(Step step, const std::wstring& name) {
+    return retried(step, [&] { return refusalOf(name) == Refusal::forAMoment; });
+}
+
 HANDLE openNamed(std::wstring_view name, DWORD access, DWORD disposition) {
     if (!plainName(name)) return INVALID_HANDLE_VALUE;
     const std::wstring terminated = systemName(name);
-    HANDLE file = CreateFileW(terminated.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = INVALID_HANDLE_VALUE;
+    retried(
+        [&] {
+            file = CreateFileW(terminated.c_str(), access, kShareAll, nullptr, disposition,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+            return file != INVALID_HANDLE_VALUE;
+        },
+        terminated);
     if (file == INVALID_HANDLE_VALUE) return file;
     // Only files on disk: no consoles, pipes or other devices.
     if (GetFileType(file) != FILE_TYPE_DISK) {
@@ -47,6 +109,28 @@ HANDLE openNamed(std::wstring_view name, DWORD access, DWORD disposition) {
         return INVALID_HANDLE_VALUE;
     }
     return file;
+}
+
+// Whether |file| is the file that |name| names now.
+bool isNamed(HANDLE file, const std::wstring& name) {
+    HANDLE named = CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (named == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION a;
+    BY_HANDLE_FILE_INFORMATION b;
+    const bool same = GetFileInformationByHandle(file, &a) &&
+                      GetFileInformationByHandle(named, &b) &&
+                      a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+                      a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+    CloseHandle(named);
+    return same;
+}
+
+// Takes the lock that holds a file, at once or not at once.
+bool lockHold(HANDLE file) {
+    OVERLAPPED at{};
+    at.OffsetHigh = kHoldOffsetHigh;
+    return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
 }
 
 class WindowsReadableFile final : public ReadableFile {
@@ -75,13 +159,18 @@ class WindowsReadableFile final : public ReadableFile {
 
 class WindowsWritableFile final : public WritableFile {
   public:
-    explicit WindowsWritableFile(HANDLE file) : file_(file) {}
-    ~WindowsWritableFile() override { close(); }
+    // |held|: the handle holds the file's lock, and stays open after
+    // close() until the object goes.
+    explicit WindowsWritableFile(HANDLE file, bool held = false) : file_(file), held_(held) {}
+    ~WindowsWritableFile() override {
+        close();
+        if (held_) CloseHandle(file_);
+    }
     WindowsWritableFile(const WindowsWritableFile&) = delete;
     WindowsWritableFile& operator=(const WindowsWritableFile&) = delete;
 
     bool write(std::string_view bytes) override {
-        if (file_ == INVALID_HANDLE_VALUE) return false;
+        if (closed_) return false;
         while (!bytes.empty()) {
             const DWORD part =
                 bytes.size() < kMaxTransfer ? static_cast<DWORD>(bytes.size()) : kMaxTransfer;
@@ -96,23 +185,25 @@ class WindowsWritableFile final : public WritableFile {
     }
 
     bool close() override {
-        if (file_ != INVALID_HANDLE_VALUE) {
-            if (!CloseHandle(file_)) failed_ = true;
-            file_ = INVALID_HANDLE_VALUE;
+        if (!closed_) {
+            closed_ = true;
+            if (!held_ && !CloseHandle(file_)) failed_ = true;
         }
         return !failed_;
     }
 
   private:
     HANDLE file_;
+    bool held_;
+    bool closed_ = false;
     bool failed_ = false;
 };
 
 // Takes the handle into a file object; closes it if that cannot be allocated.
-template <typename File>
-std::unique_ptr<File> adopt(HANDLE file) {
+template <typename File, typename... More>
+std::unique_ptr<File> adopt(HANDLE file, More... more) {
     try {
-        return std::make_unique<File>(file);
+        return std::make_unique<File>(file, more...);
     } catch (...) {
         CloseHandle(file);
         throw;
@@ -136,26 +227,75 @@ class WindowsFileSystem final : public FileSystem {
     std::unique_ptr<WritableFile> createNew(std::wstring_view name) override {
         HANDLE file = openNamed(name, GENERIC_WRITE, CREATE_NEW);
         if (file == INVALID_HANDLE_VALUE) return nullptr;
-        return adopt<WindowsWritableFile>(file);
+        // Between the creation and the lock another run's removeUnheld may
+        // have taken the file: it must still be the file of that name.
+        if (!lockHold(file) || !isNamed(file, systemName(name))) {
+            CloseHandle(file);
+            return nullptr;
+        }
+        return adopt<WindowsWritableFile>(file, true);
     }
 
     bool replace(std::wstring_view from, std::wstring_view to) override {
         if (!plainName(from) || !plainName(to)) return false;
         const std::wstring source = systemName(from);
         const std::wstring target = systemName(to);
-        return MoveFileExW(source.c_str(), target.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        // A target refused for good is never waited for, whatever the source.
+        return retried(
+            [&] {
+                return MoveFileExW(source.c_str(), target.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+            },
+            [&] {
+                const Refusal refusal = refusalOf(target);
+                return refusal == Refusal::forAMoment ||
+                       (refusal == Refusal::absent && refusalOf(source) == Refusal::forAMoment);
+            });
     }
 
     bool remove(std::wstring_view name) override {
         if (!plainName(name)) return false;
-        return DeleteFileW(systemName(name).c_str()) != 0;
+        const std::wstring terminated = systemName(name);
+        return retried([&] { return DeleteFileW(terminated.c_str()) != 0; }, terminated);
     }
 
-    // Not done here: a second name for a file that another program has open
-    // without sharing its deletion could not be removed again.
-    Reuse emptyForReuse(std::wstring_view, std::wstring_view, std::wstring_view) noexcept override {
-        return {};
+    bool removeUnheld(std::wstring_view name) override {
+        if (!plainName(name)) return false;
+        const std::wstring terminated = systemName(name);
+        HANDLE file = CreateFileW(terminated.c_str(), GENERIC_READ, kShareAll, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        // The lock is ours while the file goes, so that no run holds it
+        // meanwhile; the file is gone once the handle is closed.
+        const bool removed = GetFileType(file) == FILE_TYPE_DISK && lockHold(file) &&
+                             isNamed(file, terminated) && DeleteFileW(terminated.c_str()) != 0;
+        CloseHandle(file);
+        return removed;
+    }
+
+    std::vector<std::wstring> namesBeside(std::wstring_view name) override {
+        std::vector<std::wstring> names;
+        if (!plainName(name)) return names;
+        const std::size_t cut = name.find_last_of(L"\\/:");
+        const std::wstring_view leaf = cut == std::wstring_view::npos ? name : name.substr(cut + 1);
+        if (leaf.empty()) return names;
+        const std::wstring pattern = systemName(name) + L"*";
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return names;
+        try {
+            do {
+                const std::wstring_view other(found.cFileName);
+                if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+                    other.substr(0, leaf.size()) == leaf)
+                    names.push_back(std::wstring(name).append(other.substr(leaf.size())));
+            } while (FindNextFileW(search, &found));
+        } catch (...) {
+            FindClose(search);
+            throw;
+        }
+        FindClose(search);
+        return names;
     }
 };
 

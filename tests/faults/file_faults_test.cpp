@@ -42,82 +42,74 @@ TEST_F(FileFaultsTest, WithoutFaultsTheReportIsComplete) {
     summarise(kStems, 1);
     EXPECT_EQ(host().commandLine(), L"");
     EXPECT_EQ(read("01.tmp"), kReport);
-    EXPECT_EQ(fs.writeOpenings[L"01.tmp"], 1) << "emptied, then replaced by the finished report";
-    EXPECT_EQ(fs.createdNew.size(), 1u);
-}
-
-// Written over an earlier report three times as long, the report keeps
-// nothing of it.
-TEST_F(FileFaultsTest, WrittenOverTheEarlierReportTheReportIsComplete) {
-    write("01.tmp", std::string(3 * (sizeof kReport - 1), 'x'));
-    FaultFileSystem fs;
-    fs.reusing = true;
-    summarise(kStems, 1);
-    EXPECT_EQ(fs.reused, 1);
-    EXPECT_EQ(host().commandLine(), L"");
-    EXPECT_EQ(read("01.tmp"), kReport);
     EXPECT_EQ(fs.writeOpenings[L"01.tmp"], 0) << "never emptied in place";
-    EXPECT_TRUE(fs.createdNew.empty());
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder()), {}), 5);
+    EXPECT_EQ(fs.createdNew.size(), 2u) << "the empty file, then the report";
+    EXPECT_EQ(fs.replaces, 2);
 }
 
-// The report file is emptied (opening 1); the report is written to a file
-// created new beside it (opening 0 here), or over the earlier report moved
-// beside it, and put in its place. Whatever fails, the result is the file
-// message and no report line is left in the file.
+// The report file is emptied by an empty file created beside it and put in
+// its place (replace 1), or, where that fails, in place (opening 1); the
+// report is then written to a file created new beside it and put in its
+// place (replace 2). Whatever fails, the result is the file message and no
+// report line is left in the file.
 TEST_F(FileFaultsTest, TheReportCannotBeWrittenAtEachStep) {
     const struct Case {
         const char* what;
         int opening;
         FileFault fault;
-        bool replaceFails;
+        int replaceFails;    // the replace that fails, if any
         bool stemsRead;      // the quantity files were all read
         const char* report;  // what the file holds afterwards
-        bool overEarlier;    // also when written over the earlier report
     } cases[] = {
-        {"cannot be emptied", 1, {.refuse = true}, false, false, "an earlier report\r\n", false},
-        {"cannot be created beside", 0, {.refuse = true}, false, true, "", false},
-        {"write fails half-way", 0, {.failAfter = 40}, false, true, "", true},
-        {"write fails on close", 0, {.closeFails = true}, false, true, "", true},
-        {"cannot be put in place", 0, {}, true, true, "", true},
+        {"cannot be emptied", 1, {.refuse = true}, 1, false, "an earlier report\r\n"},
+        {"cannot be created beside", 0, {.refuse = true}, 0, true, ""},
+        {"write fails half-way", 0, {.failAfter = 40}, 0, true, ""},
+        {"write fails on close", 0, {.closeFails = true}, 0, true, ""},
+        {"cannot be put in place", 0, {}, 2, true, ""},
     };
-    for (const bool overEarlier : {false, true}) {
-        for (const Case& c : cases) {
-            if (overEarlier && !c.overEarlier) continue;
-            const auto row =
-                nextCase(std::string(c.what) + (overEarlier ? ", over the earlier report" : ""));
-            FaultFileSystem fs;
-            fs.reusing = overEarlier;
-            const Fault* fault = nullptr;
-            const Fault* replace = nullptr;
-            if (c.opening != 0)
-                fault = &fs.writing(L"01.tmp", c.fault, Fault::once(c.opening));
-            else if (c.replaceFails)
-                replace = &fs.replacing(Fault::once());
-            else
-                fault = &fs.creatingNew(c.fault);  // a refusal holds for every name tried
-            summarise(kStems, 1);
-            if (fault != nullptr) {
-                EXPECT_GE(fault->fired(), 1);
-            }
-            if (replace != nullptr) {
-                EXPECT_EQ(replace->fired(), 1);
-            }
-            EXPECT_EQ(host().commandLine(), kFileMessage);
-            EXPECT_TRUE(host().alerts().empty());
-            if (c.stemsRead) {
-                ASSERT_GE(fs.opened.size(), 3u);
-                EXPECT_EQ(std::vector<std::wstring>(fs.opened.begin(), fs.opened.begin() + 3),
-                          (std::vector<std::wstring>{L"F1.e01", L"F2.e01", L"F3.e01"}));
-            } else {
-                EXPECT_TRUE(fs.opened.empty()) << "nothing else is done";
-            }
-            EXPECT_EQ(read("01.tmp"), c.report);
-            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder()), {}), 5)
-                << "no unfinished report is left";
-            EXPECT_EQ(fs.reused, overEarlier ? 1 : 0);
+    for (const Case& c : cases) {
+        const auto row = nextCase(c.what);
+        FaultFileSystem fs;
+        const Fault* fault = nullptr;
+        const Fault* replace = nullptr;
+        if (c.replaceFails != 0) replace = &fs.replacing(Fault::once(c.replaceFails));
+        if (c.opening != 0)
+            fault = &fs.writing(L"01.tmp", c.fault, Fault::once(c.opening));
+        else if (c.replaceFails == 0)
+            fault = &fs.creatingNew(c.fault);  // a refusal holds for every name tried
+        summarise(kStems, 1);
+        if (fault != nullptr) {
+            EXPECT_GE(fault->fired(), 1);
         }
+        if (replace != nullptr) {
+            EXPECT_EQ(replace->fired(), 1);
+        }
+        EXPECT_EQ(host().commandLine(), kFileMessage);
+        EXPECT_TRUE(host().alerts().empty());
+        if (c.stemsRead) {
+            ASSERT_GE(fs.opened.size(), 3u);
+            EXPECT_EQ(std::vector<std::wstring>(fs.opened.begin(), fs.opened.begin() + 3),
+                      (std::vector<std::wstring>{L"F1.e01", L"F2.e01", L"F3.e01"}));
+        } else {
+            EXPECT_TRUE(fs.opened.empty()) << "nothing else is done";
+        }
+        EXPECT_EQ(read("01.tmp"), c.report);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder()), {}), 5)
+            << "no unfinished report is left";
     }
+}
+
+// Where the empty file cannot take the report's place, the report is
+// emptied in place and the run goes on.
+TEST_F(FileFaultsTest, AReportThatCannotBeReplacedEmptyIsEmptiedInPlace) {
+    FaultFileSystem fs;
+    const Fault& replace = fs.replacing(Fault::once(1));
+    summarise(kStems, 1);
+    EXPECT_EQ(replace.fired(), 1);
+    EXPECT_EQ(fs.writeOpenings[L"01.tmp"], 1);
+    EXPECT_EQ(host().commandLine(), L"");
+    EXPECT_EQ(read("01.tmp"), kReport);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder()), {}), 5);
 }
 
 // A report that is a link to a device: the link is replaced by the report,

@@ -68,13 +68,14 @@ std::vector<std::string> strayFiles(const TempDir& dir) {
 }
 
 // The platform's file system, with the process killed when the chosen
-// event comes.
+// event comes. The run creates two files new and puts each in the report's
+// place: first the empty file, then the report.
 class KillingFileSystem final : public vt::platform::FileSystem {
   public:
     enum class At { catalogueRead, created, nthWrite, beforeReplace, afterReplace };
-    // |reuse|: the report's own file is written over (emptyForReuse), and a
-    // run that cannot do that ends at once with 3; else a new file is.
-    KillingFileSystem(At at, int n, bool reuse) : at_(at), n_(n), reuse_(reuse) {
+    // |which|: the file created new, or put in place, that the event comes
+    // at (1 the empty file, 2 the report).
+    KillingFileSystem(At at, int which, int n) : at_(at), which_(which), n_(n) {
         vt::platform::setFileSystem(this);
     }
     ~KillingFileSystem() override { vt::platform::setFileSystem(nullptr); }
@@ -87,23 +88,24 @@ class KillingFileSystem final : public vt::platform::FileSystem {
         return real().createForWriting(name);
     }
     std::unique_ptr<vt::platform::WritableFile> createNew(std::wstring_view name) override {
-        return killing(real().createNew(name));
-    }
-    Reuse emptyForReuse(std::wstring_view name, std::wstring_view spare,
-                        std::wstring_view empty) noexcept override {
-        if (!reuse_) return {};
-        Reuse reuse = real().emptyForReuse(name, spare, empty);
-        if (!reuse.file) _exit(3);
-        reuse.file = killing(std::move(reuse.file));
-        return reuse;
+        auto file = real().createNew(name);
+        if (++created_ != which_) return file;
+        if (at_ == At::created) die();
+        if (at_ != At::nthWrite) return file;
+        return std::make_unique<Writable>(std::move(file), n_);
     }
     bool replace(std::wstring_view from, std::wstring_view to) override {
-        if (at_ == At::beforeReplace) die();
+        const bool now = ++replaced_ == which_;
+        if (now && at_ == At::beforeReplace) die();
         const bool done = real().replace(from, to);
-        if (at_ == At::afterReplace) die();
+        if (now && at_ == At::afterReplace) die();
         return done;
     }
     bool remove(std::wstring_view name) override { return real().remove(name); }
+    bool removeUnheld(std::wstring_view name) override { return real().removeUnheld(name); }
+    std::vector<std::wstring> namesBeside(std::wstring_view name) override {
+        return real().namesBeside(name);
+    }
 
   private:
     class Writable final : public vt::platform::WritableFile {
@@ -124,59 +126,63 @@ class KillingFileSystem final : public vt::platform::FileSystem {
         std::unique_ptr<vt::platform::WritableFile> real_;
         int left_;
     };
-    std::unique_ptr<vt::platform::WritableFile> killing(
-        std::unique_ptr<vt::platform::WritableFile> file) {
-        if (at_ == At::created) die();
-        if (at_ != At::nthWrite) return file;
-        return std::make_unique<Writable>(std::move(file), n_);
-    }
     static void die() { ::kill(::getpid(), SIGKILL); }
     static vt::platform::FileSystem& real() { return vt::platform::platformFileSystem(); }
 
     At at_;
+    int which_;
     int n_;
-    bool reuse_;
+    int created_ = 0;
+    int replaced_ = 0;
 };
 
+// Killed at any point, a run leaves the report as it was, empty or
+// complete; the next run removes what the killed one left and writes the
+// report.
 TEST(ReportSafety, ARunKilledAtAnyPointLeavesTheReportEmptyOrComplete) {
     TempDir dir;
     const Input input = writeInput(dir);
     ASSERT_GT(input.report.size(), std::size_t{3} << 16) << "written in several pieces";
+    const std::string earlier = "an earlier report\r\n";
     using At = KillingFileSystem::At;
     const struct {
         const char* what;
         At at;
+        int which;
         int n;
-        bool complete;
+        const std::string& report;
     } cases[] = {
-        {"reading the catalogue", At::catalogueRead, 0, false},
-        {"the unfinished report just created", At::created, 0, false},
-        {"the first piece half-written", At::nthWrite, 1, false},
-        {"the third piece half-written", At::nthWrite, 3, false},
-        {"about to put the report in place", At::beforeReplace, 0, false},
-        {"the report just put in place", At::afterReplace, 0, true},
+        {"the empty file just created", At::created, 1, 0, earlier},
+        {"about to put the empty file in place", At::beforeReplace, 1, 0, earlier},
+        {"the empty file just put in place", At::afterReplace, 1, 0, ""},
+        {"reading the catalogue", At::catalogueRead, 0, 0, ""},
+        {"the unfinished report just created", At::created, 2, 0, ""},
+        {"the first piece half-written", At::nthWrite, 2, 1, ""},
+        {"the third piece half-written", At::nthWrite, 2, 3, ""},
+        {"about to put the report in place", At::beforeReplace, 2, 0, ""},
+        {"the report just put in place", At::afterReplace, 2, 0, input.report},
     };
-    for (const bool reuse : {true, false}) {
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.what) +
-                         (reuse ? ", the earlier report written over" : ", a new file written"));
-            dir.write("01.tmp", "an earlier report\r\n");
-            const pid_t child = fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                KillingFileSystem killing(c.at, c.n, reuse);
-                summation(dir, input.stems);
-                _exit(0);
-            }
-            int status = 0;
-            ASSERT_EQ(waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run was killed";
-            EXPECT_EQ(dir.read("01.tmp"), c.complete ? input.report : "");
-            for (const std::string& leaf : strayFiles(dir)) {
-                EXPECT_TRUE(leaf.ends_with(".unfinished")) << leaf << " looks like no report";
-                fs::remove(dir.path() / leaf);
-            }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("01.tmp", earlier);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            KillingFileSystem killing(c.at, c.which, c.n);
+            summation(dir, input.stems);
+            _exit(0);
         }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run was killed";
+        EXPECT_EQ(dir.read("01.tmp"), c.report);
+        for (const std::string& leaf : strayFiles(dir)) {
+            EXPECT_TRUE(leaf.starts_with("01.tmp.") && leaf.ends_with(".unfinished"))
+                << leaf << " looks like no report";
+        }
+        ASSERT_EQ(summation(dir, input.stems), vt::kSummationDone);
+        EXPECT_EQ(dir.read("01.tmp"), input.report);
+        EXPECT_EQ(strayFiles(dir), std::vector<std::string>{}) << "left by the killed run";
     }
 }
 
@@ -202,25 +208,12 @@ TEST(ReportSafety, RunsAtTheSameTimeLeaveOneCompleteReport) {
     }
 }
 
-// A run writes its report over the earlier one's storage, unless a program
-// has the earlier one open: that program then reads it whole, and the run
-// writes a file of its own.
+// A program that has the earlier report open reads it whole, and the run
+// writes its report all the same.
 TEST(ReportSafety, AProgramReadingTheEarlierReportReadsItWhole) {
     TempDir dir;
     const Input input = writeInput(dir);
-    auto inodeOfReport = [&] {
-        struct stat info {};
-        return ::stat((dir.path() / "01.tmp").c_str(), &info) == 0 ? info.st_ino : 0;
-    };
     const std::string earlier(300000, 'x');
-    dir.write("01.tmp", earlier);
-    const ino_t storage = inodeOfReport();
-    ASSERT_EQ(summation(dir, input.stems), vt::kSummationDone);
-    EXPECT_EQ(dir.read("01.tmp"), input.report);
-#if defined(__linux__)
-    EXPECT_EQ(inodeOfReport(), storage) << "written over the earlier report";
-#endif
-
     dir.write("01.tmp", earlier);
     const int reader = ::open((dir.path() / "01.tmp").c_str(), O_RDONLY);
     ASSERT_GE(reader, 0);
@@ -236,11 +229,10 @@ TEST(ReportSafety, AProgramReadingTheEarlierReportReadsItWhole) {
     EXPECT_TRUE(strayFiles(dir).empty());
 }
 
-// A report this program may not write is refused, and one it may write but
-// not lease (another user's) is emptied in place, both as when no file is
-// written over: the checks come before the report changes. Run as another
-// user when the tests run as root, so that permissions hold.
-TEST(ReportSafety, AReportNotOursIsRefusedOrEmptiedInPlace) {
+// A report this program may not write is refused and left as it was, and
+// another user's that it may write is replaced by a file of its own. Run as
+// another user when the tests run as root, so that permissions hold.
+TEST(ReportSafety, AReportNotOursIsRefusedOrReplaced) {
     const bool root = ::geteuid() == 0;
     constexpr uid_t kOther = 65534;
     const struct {
@@ -251,7 +243,10 @@ TEST(ReportSafety, AReportNotOursIsRefusedOrEmptiedInPlace) {
     } cases[] = {
         {"read-only", 0444, false, vt::kSummationFileFailed},
         {"another user's, writable by all", 0666, true, vt::kSummationDone},
+        {"ours, for us alone", 0600, false, vt::kSummationDone},
     };
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.othersReport && !root) continue;
@@ -281,6 +276,13 @@ TEST(ReportSafety, AReportNotOursIsRefusedOrEmptiedInPlace) {
         EXPECT_EQ(dir.read("01.tmp"),
                   c.result == vt::kSummationDone ? input.report : "an earlier report\r\n");
         EXPECT_TRUE(strayFiles(dir).empty());
+        if (c.result == vt::kSummationDone) {
+            // The owner and permissions of a new file of the run.
+            struct stat info {};
+            ASSERT_EQ(::stat((dir.path() / "01.tmp").c_str(), &info), 0);
+            EXPECT_EQ(info.st_uid, root ? kOther : ::geteuid());
+            EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+        }
     }
 }
 

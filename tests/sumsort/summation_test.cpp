@@ -260,7 +260,8 @@ TEST_F(SummationTest, CatalogueTextsOfKeysOfEveryLength) {
 }
 
 TEST_F(SummationTest, TheReportFileReceivesOnlyTheFinishedReport) {
-    // Emptied once; the report is written beside it and put in its place.
+    // An empty file takes the report's place, then the report written
+    // beside it does.
     FaultFileSystem fs;
     EXPECT_EQ(run({{"F1.e01", "12 1.5\r\n7 2\r\n12 0.25\r\n"},
                    {"F2.e01", "7 1\r\n"},
@@ -268,10 +269,12 @@ TEST_F(SummationTest, TheReportFileReceivesOnlyTheFinishedReport) {
                   {L"F1", L"F2"}, 0),
               vt::kSummationDone);
     EXPECT_EQ(report(), "(\"7\" \"3.00\")\r\n(\"12\" \"1.75\")\r\n");
-    EXPECT_EQ(fs.writeOpenings[L"01.tmp"], 1);
-    ASSERT_EQ(fs.createdNew.size(), 1u);
-    EXPECT_EQ(fs.createdNew[0].rfind(L"01.tmp.", 0), 0u) << "named after the report";
-    EXPECT_EQ(fs.replaces, 1);
+    EXPECT_EQ(fs.writeOpenings[L"01.tmp"], 0) << "never emptied in place";
+    ASSERT_EQ(fs.createdNew.size(), 2u);
+    for (const std::wstring& leaf : fs.createdNew) {
+        EXPECT_EQ(leaf.rfind(L"01.tmp.", 0), 0u) << "named after the report";
+    }
+    EXPECT_EQ(fs.replaces, 2);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 4)
         << "nothing but the inputs and the report";
     EXPECT_TRUE(alerts().empty());
@@ -299,8 +302,9 @@ TEST_F(SummationTest, AMissingQuantityFileOrCatalogue) {
 TEST_F(SummationTest, FailedWritesLeaveAnEmptyReport) {
     const std::map<std::string, std::string> files{
         {"F1.e01", "12 1\r\n7 2\r\n"}, {"F2.e01", "12 1\r\n"}, {"vyrobky.f01", kCatalogue}};
-    // The report is written to a file created new beside it (0 stands for
-    // putting that file in the report's place).
+    // The report is written to a file created new beside it and put in the
+    // report's place by the second replace (the first puts the empty file
+    // there).
     const struct {
         const char* what;
         vt::test::FileFault fault;
@@ -318,7 +322,7 @@ TEST_F(SummationTest, FailedWritesLeaveAnEmptyReport) {
         const Fault* fault = nullptr;
         const Fault* replace = nullptr;
         if (c.replaceFails)
-            replace = &fs.replacing(Fault::once());
+            replace = &fs.replacing(Fault::once(2));
         else
             fault = &fs.creatingNew(c.fault);  // a refusal holds for every name tried
         EXPECT_EQ(run(files, {L"F1", L"F2"}, 1), vt::kSummationFileFailed);
@@ -334,12 +338,15 @@ TEST_F(SummationTest, FailedWritesLeaveAnEmptyReport) {
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 4)
             << "the unfinished report is gone";
     }
-    // The report file cannot even be created: nothing else is done.
+    // The report file cannot even be created, neither by the empty file
+    // put in its place nor in place: nothing else is done.
     const auto row = nextCase("the report cannot be created");
     FaultFileSystem fs;
+    const Fault& replace = fs.replacing(Fault::once());
     const auto& fault = fs.writing(L"01.tmp", {.refuse = true}, Fault::once());
     std::filesystem::remove(dir.path() / "01.tmp");
     EXPECT_EQ(run(files, {L"F1", L"F2"}, 1), vt::kSummationFileFailed);
+    EXPECT_EQ(replace.fired(), 1);
     EXPECT_EQ(fault.fired(), 1);
     EXPECT_EQ(fs.openings(), 1);
     EXPECT_FALSE(dir.exists("01.tmp"));

@@ -178,23 +178,14 @@ bool FaultFileSystem::replace(std::wstring_view from, std::wstring_view to) {
 
 bool FaultFileSystem::remove(std::wstring_view name) { return real_.remove(name); }
 
-platform::FileSystem::Reuse FaultFileSystem::emptyForReuse(std::wstring_view name,
-                                                           std::wstring_view spare,
-                                                           std::wstring_view empty) noexcept {
-    if (!reusing) return {};
-    Reuse reuse = real_.emptyForReuse(name, spare, empty);
-    if (!reuse.file) return reuse;
-    try {
-        reuse.file = std::make_unique<Writable>(*this, std::move(reuse.file), strikes(newFault_));
-        ++reused;
-    } catch (...) {
-        reuse.file.reset();
-        try {
-            real_.remove(spare);
-        } catch (...) {
-        }
-    }
-    return reuse;
+bool FaultFileSystem::removeUnheld(std::wstring_view name) {
+    if (!real_.removeUnheld(name)) return false;
+    removedUnheld.push_back(leafOf(name));
+    return true;
+}
+
+std::vector<std::wstring> FaultFileSystem::namesBeside(std::wstring_view name) {
+    return real_.namesBeside(name);
 }
 
 }  // namespace vt::test

@@ -60,17 +60,12 @@ class FaultFileSystem final : public platform::FileSystem {
     const sim::Fault& creatingNew(FileFault what, sim::Fault when = sim::Fault::persistent());
     // The replaces that |when| strikes answer false and change nothing.
     const sim::Fault& replacing(sim::Fault when);
-    // Whether emptyForReuse is passed on to the platform's own (else it
-    // answers null); a file it gives counts as created new for
-    // creatingNew().
-    bool reusing = false;
-    // Files emptyForReuse gave so far.
-    int reused = 0;
-
     // Leaves created new, in order, whether or not that succeeded.
     std::vector<std::wstring> createdNew;
     // Replaces so far, whether or not they succeeded.
     int replaces = 0;
+    // Leaves that removeUnheld removed, in order.
+    std::vector<std::wstring> removedUnheld;
 
     // Leaves opened for reading, in order, whether or not that succeeded.
     std::vector<std::wstring> opened;
@@ -86,8 +81,8 @@ class FaultFileSystem final : public platform::FileSystem {
     std::unique_ptr<platform::WritableFile> createNew(std::wstring_view name) override;
     bool replace(std::wstring_view from, std::wstring_view to) override;
     bool remove(std::wstring_view name) override;
-    Reuse emptyForReuse(std::wstring_view name, std::wstring_view spare,
-                        std::wstring_view empty) noexcept override;
+    bool removeUnheld(std::wstring_view name) override;
+    std::vector<std::wstring> namesBeside(std::wstring_view name) override;
 
     static std::wstring leafOf(std::wstring_view name);
 
