@@ -42,7 +42,54 @@ HANDLE inheritable(const fs::path& path, DWORD access, DWORD disposition) {
                        disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+class WindowsProcess final : public StartedProcess {
+  public:
+    explicit WindowsProcess(HANDLE process) : process_(process) {}
+    ~WindowsProcess() override {
+        end();
+        CloseHandle(process_);
+    }
+
+    int wait() override {
+        if (!waited_) {
+            DWORD code = 0;
+            if (WaitForSingleObject(process_, INFINITE) == WAIT_OBJECT_0 &&
+                GetExitCodeProcess(process_, &code) && !ended_)
+                status_ = static_cast<int>(code);
+            waited_ = true;
+        }
+        return status_;
+    }
+
+    void end() override {
+        if (!waited_) {
+            ended_ = TerminateProcess(process_, 255) != 0;
+        }
+        wait();
+    }
+
+  private:
+    HANDLE process_;
+    bool waited_ = false;
+    bool ended_ = false;
+    int status_ = -1;
+};
+
 }  // namespace
+
+std::unique_ptr<StartedProcess> startProcess(const fs::path& program,
+                                             const std::vector<std::string>& args) {
+    std::wstring commandLine = quote(program.wstring());
+    for (const std::string& a : args) commandLine += L" " + quote(platform::fromUtf8(a));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &child))
+        return nullptr;
+    CloseHandle(child.hThread);
+    return std::make_unique<WindowsProcess>(child.hProcess);
+}
 
 fs::path scratchPath(const std::string& name) {
     return fs::temp_directory_path() / ("vt_" + std::to_string(GetCurrentProcessId()) + "_" + name);
