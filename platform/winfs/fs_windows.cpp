@@ -228,8 +228,12 @@ class WindowsFileSystem final : public FileSystem {
         HANDLE file = openNamed(name, GENERIC_WRITE, CREATE_NEW);
         if (file == INVALID_HANDLE_VALUE) return nullptr;
         // Between the creation and the lock another run's removeUnheld may
-        // have taken the file: it must still be the file of that name.
-        if (!lockHold(file) || !isNamed(file, systemName(name))) {
+        // have taken the file: it must still be the file of that name. Where
+        // the volume keeps no locks the file goes unheld, and removeUnheld
+        // never takes it either.
+        const bool held = lockHold(file);
+        if ((!held && GetLastError() == ERROR_LOCK_VIOLATION) ||
+            (held && !isNamed(file, systemName(name)))) {
             CloseHandle(file);
             return nullptr;
         }
