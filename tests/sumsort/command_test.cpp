@@ -256,7 +256,7 @@ TEST_F(CommandTest, FailuresEndWithTheirMessage) {
         FaultFileSystem fs;
         const Fault* fault = nullptr;
         if (c.leaf != nullptr && c.writing)
-            fault = &fs.creatingNew(c.fault);
+            fault = &fs.creatingNew(c.fault, Fault::once(2));  // after the empty file
         else if (c.leaf != nullptr)
             fault = &fs.reading(c.leaf, c.fault);
         call(L"(mo_sumsort \"01\" '(" + std::wstring(c.stems) + L") 1 " + d + L")");
