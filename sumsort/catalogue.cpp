@@ -36,11 +36,11 @@ struct Candidate {
     std::uint32_t hint;
 };
 
-// The slot where the search for a candidate begins is asked for 2 * kAhead
+// The slot where the search for a candidate begins is asked for 2 * kCandidatesAhead
 // candidates before its look-up (as its line is read, for the first of a
-// batch), the key that the slot leads to kAhead candidates before.
-constexpr std::size_t kBatch = 256;
-constexpr std::size_t kAhead = 8;
+// batch), the key that the slot leads to kCandidatesAhead candidates before.
+constexpr std::size_t kCandidateBatch = 256;
+constexpr std::size_t kCandidatesAhead = 8;
 
 }  // namespace
 
@@ -52,15 +52,17 @@ void Catalogue::index(std::size_t longestKey, Keys& keys, std::size_t keyCount) 
     std::vector<std::pair<std::uint32_t, std::uint32_t>> named;
     const char* const text = text_.data();
     const std::size_t size = text_.size();
-    Candidate batch[kBatch];
+    Candidate batch[kCandidateBatch];
     std::size_t waiting = 0;
     auto lookUpBatch = [&] {
-        for (std::size_t i = 0; i < waiting && i < kAhead; ++i)
+        for (std::size_t i = 0; i < waiting && i < kCandidatesAhead; ++i)
             batch[i].hint = keys.prefetchKey(batch[i].hash);
         for (std::size_t i = 0; i < waiting; ++i) {
-            if (i + 2 * kAhead < waiting) keys.prefetch(batch[i + 2 * kAhead].hash);
-            if (i + kAhead < waiting)
-                batch[i + kAhead].hint = keys.prefetchKey(batch[i + kAhead].hash);
+            if (i + 2 * kCandidatesAhead < waiting)
+                keys.prefetch(batch[i + 2 * kCandidatesAhead].hash);
+            if (i + kCandidatesAhead < waiting)
+                batch[i + kCandidatesAhead].hint =
+                    keys.prefetchKey(batch[i + kCandidatesAhead].hash);
             const Candidate& c = batch[i];
             const std::uint32_t key =
                 keys.number(std::string_view(text + c.start, c.length), c.hash, c.hint);
@@ -82,8 +84,8 @@ void Catalogue::index(std::size_t longestKey, Keys& keys, std::size_t keyCount) 
             c.start = static_cast<std::uint32_t>(at + 2);
             c.length = static_cast<std::uint32_t>(length);
             c.line = static_cast<std::uint32_t>(at);
-            if (waiting++ < 2 * kAhead) keys.prefetch(c.hash);
-            if (waiting == kBatch) lookUpBatch();
+            if (waiting++ < 2 * kCandidatesAhead) keys.prefetch(c.hash);
+            if (waiting == kCandidateBatch) lookUpBatch();
         }
         at = end + 1;
     }

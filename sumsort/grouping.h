@@ -1,5 +1,5 @@
 // Grouping items by key number in one counting pass: the step the
-// summation, the catalogue and the record arrays share.
+// per-file sums and the catalogue share.
 #pragma once
 
 #include <cstddef>

@@ -14,8 +14,8 @@ void alertThroughHost(std::wstring_view name) {
 
 }  // namespace
 
-int runSummation(const std::vector<std::wstring>& stems, std::wstring_view reportName, int typ,
-                 std::wstring_view prefix, std::wstring_view pr) {
+int runHostSummation(const std::vector<std::wstring>& stems, std::wstring_view reportName, int typ,
+                     std::wstring_view prefix, std::wstring_view pr) {
     return runSummation(stems, reportName, typ, prefix, pr, &alertThroughHost);
 }
 

@@ -11,7 +11,7 @@ namespace vt {
 
 // runSummation(stems, reportName, typ, prefix, pr, alert) with the host's
 // alert.
-int runSummation(const std::vector<std::wstring>& stems, std::wstring_view reportName, int typ,
-                 std::wstring_view prefix, std::wstring_view pr);
+int runHostSummation(const std::vector<std::wstring>& stems, std::wstring_view reportName, int typ,
+                     std::wstring_view prefix, std::wstring_view pr);
 
 }  // namespace vt

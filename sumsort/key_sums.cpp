@@ -14,6 +14,7 @@
 #include "sumsort/record_scan.h"
 #include "sumsort/records.h"
 #include "sumsort/sizes.h"
+#include "sumsort/words.h"
 
 namespace vt {
 
@@ -22,8 +23,7 @@ namespace {
 // The records of a file go to the table in small batches: the slots of a
 // batch are fetched from memory together, then the keys and sums they
 // lead to, and only then is anything compared or added.
-constexpr std::size_t kBatch = 64;
-constexpr std::size_t kPadding = 8;
+constexpr std::size_t kRecordBatch = 64;
 
 template <typename Vector>
 void makeRoomForOne(Vector& v) {
@@ -51,18 +51,18 @@ void prefetchWhole(const Record* record) {
 // back, and that text in the form columnsOf() gives. Up to 15 digits the
 // text is read as those digits over 100, which is exact in double and so
 // the same value.
-double readBack(double sum, std::string& text, std::uint64_t& shown) {
+double readBack(double sum, std::string& text, ShownSum& shown) {
     const bool negative = std::signbit(sum);
     if (std::fabs(sum) < 1e12) {
         const std::uint64_t hundredths = hundredthsOf(sum);
-        shown = 2 * hundredths + (negative ? 1 : 0);
+        shown = ShownSum::ofHundredths(hundredths, negative);
         const double value = static_cast<double>(hundredths) / 100.0;
         return negative ? -value : value;
     }
     text.clear();
     appendTwoDecimals(text, sum);
     const double value = parseSum(text);
-    shown = std::bit_cast<std::uint64_t>(value);
+    shown = ShownSum::ofDouble(value);
     return value;
 }
 
@@ -74,7 +74,7 @@ KeySums::KeySums(bool perFile, std::size_t files)
 }
 
 void KeySums::reserveText(std::size_t length) {
-    const std::size_t needed = sizeSum(sizeSum(textBytes_, length), kPadding);
+    const std::size_t needed = sizeSum(sizeSum(textBytes_, length), kWordPadding);
     if (needed > textCapacity_) {
         const std::size_t capacity =
             std::max<std::size_t>({roomProduct(textCapacity_, 2), needed, std::size_t{1} << 12});
@@ -89,7 +89,7 @@ void KeySums::appendText(const char* text, std::size_t length) {
     reserveText(length);
     if (length != 0) std::memcpy(texts_.get() + textBytes_, text, length);
     textBytes_ += length;
-    std::memset(texts_.get() + textBytes_, 0, kPadding);
+    std::memset(texts_.get() + textBytes_, 0, kWordPadding);
 }
 
 inline bool KeySums::same(std::uint32_t n, const Pending& p) const {
@@ -129,11 +129,11 @@ void KeySums::sizeTable(std::size_t firstFileBytes) {
     }
 }
 
-std::uint32_t KeySums::number(const Pending& p) {
+std::uint32_t KeySums::findOrAdd(const Pending& p) {
     // Room first: once the table holds a new key, its text and sums follow
     // without failing.
     const auto next = static_cast<std::uint32_t>(keys_.size());
-    if (sizeSum(sizeSum(textBytes_, p.length), kPadding) >= 0xFFFFFFFFu ||
+    if (sizeSum(sizeSum(textBytes_, p.length), kWordPadding) >= 0xFFFFFFFFu ||
         next == KeyTable::kNone - 1)
         throw std::length_error("too many keys");
     makeRoomForOne(keys_);
@@ -168,7 +168,7 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
     // Two batches in flight: while the records of one are added, the keys
     // that the slots of the next lead to are on their way. A key the
     // first batch adds is found by the full search of the second.
-    Pending batches[2][kBatch];
+    Pending batches[2][kRecordBatch];
     Pending* filling = batches[0];
     Pending* ahead = batches[1];
     std::size_t waiting = 0;
@@ -188,7 +188,7 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
             const Pending& p = batch[i];
             std::uint32_t n = p.likely;
             if (n == KeyTable::kNone || !same(n, p)) {
-                n = number(p);
+                n = findOrAdd(p);
                 table = table_.view();
                 keys = keys_.data();
                 touched = touched_.data();
@@ -215,7 +215,7 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
         p.hash = paddedKeyHash(key);
         p.quantity = quantity;
         table.prefetch(p.hash);
-        if (waiting == kBatch) {
+        if (waiting == kRecordBatch) {
             fetchKeys(filling, waiting);
             addRecords(ahead, aheadCount);
             std::swap(filling, ahead);
@@ -249,7 +249,7 @@ void KeySums::endFile(std::uint32_t file) {
             if (rows_.capacity() < cells)
                 rows_.reserve(
                     std::max(cells, std::min(roomProduct(keys_.capacity(), files_), limit)));
-            rows_.resize(cells, 0);
+            rows_.resize(cells);
             rowKeys_ = keys_.size();
         }
     }
@@ -265,9 +265,9 @@ void KeySums::endFile(std::uint32_t file) {
     Key* const keys = keys_.data();
     double* const totals = totals_.data();
     const bool inRows = perFile_ && dense_;
-    std::uint64_t* const rows = rows_.data();
+    ShownSum* const rows = rows_.data();
     auto take = [&](std::uint32_t n) {
-        std::uint64_t shown = 0;
+        ShownSum shown;
         totals[n] += readBack(keys[n].sum, text, shown);
         keys[n].sum = kUntouched;
         if (inRows) {
@@ -293,19 +293,19 @@ void KeySums::makeSparse(std::uint32_t lastFile) {
     // row reads as a file without the key, which shows the same.
     dense_ = false;
     std::size_t count = 0;
-    for (const std::uint64_t shown : rows_) count += shown != 0 ? 1 : 0;
+    for (const ShownSum shown : rows_) count += shown.isZero() ? 0 : 1;
     columnKeys_.reserve(sizeSum(count, touchedCount_));
     columns_.reserve(sizeSum(count, touchedCount_));
     for (std::uint32_t f = 0; f < lastFile; ++f) {
         for (std::size_t n = 0; n < rowKeys_; ++n) {
-            const std::uint64_t v = rows_[n * files_ + f];
-            if (v != 0) {
+            const ShownSum v = rows_[n * files_ + f];
+            if (!v.isZero()) {
                 columnKeys_.push_back(static_cast<std::uint32_t>(n));
                 columns_.push_back(Column::of(f, v));
             }
         }
     }
-    std::vector<std::uint64_t>().swap(rows_);
+    std::vector<ShownSum>().swap(rows_);
     rowKeys_ = 0;
 }
 
@@ -320,10 +320,10 @@ void KeySums::finishFiles() {
     constexpr std::size_t kSpare = std::size_t{1} << 20;
     try {
         if (textCapacity_ - textBytes_ > kSpare) {
-            std::unique_ptr<char[]> exact(new char[textBytes_ + kPadding]);
-            std::memcpy(exact.get(), texts_.get(), textBytes_ + kPadding);
+            std::unique_ptr<char[]> exact(new char[textBytes_ + kWordPadding]);
+            std::memcpy(exact.get(), texts_.get(), textBytes_ + kWordPadding);
             texts_ = std::move(exact);
-            textCapacity_ = textBytes_ + kPadding;
+            textCapacity_ = textBytes_ + kWordPadding;
         }
         if (roomProduct(keys_.capacity() - keys_.size(), sizeof(Key)) > kSpare) {
             std::vector<Key>(keys_.begin(), keys_.end()).swap(keys_);
@@ -418,16 +418,16 @@ void KeySums::arrangeColumns(const std::vector<std::uint32_t>& order) {
     columns_.swap(byPlace);
 }
 
-void KeySums::columnsOf(std::size_t place, std::uint32_t number, std::uint64_t* out) const {
+void KeySums::columnsOf(std::size_t place, std::uint32_t number, ShownSum* out) const {
     if (dense_) {
         if (number < rowKeys_) {
-            std::memcpy(out, &rows_[std::size_t{number} * files_], files_ * sizeof(std::uint64_t));
+            std::copy_n(&rows_[std::size_t{number} * files_], files_, out);
         } else {
-            std::fill(out, out + files_, 0);
+            std::fill(out, out + files_, ShownSum());
         }
         return;
     }
-    std::fill(out, out + files_, 0);
+    std::fill(out, out + files_, ShownSum());
     for (std::uint32_t c = first_[place]; c < first_[place + 1]; ++c)
         out[columns_[c].file] = columns_[c].shown();
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "sumsort/key_table.h"
+#include "sumsort/shown_sum.h"
 
 namespace vt {
 
@@ -25,10 +26,11 @@ class KeySums {
     KeySums(bool perFile, std::size_t files);
 
     // Sums the records of |text| (the bytes of a quantity file up to its
-    // first 0x1A, followed by at least 8 readable bytes) as the file
+    // first 0x1A, followed by kWordPadding readable bytes) as the file
     // numbered |file|; files come in rising order. May throw
-    // std::bad_alloc, or std::length_error past 2^32 keys or key bytes; the
-    // sums are then of no use.
+    // std::bad_alloc, or std::length_error past 2^32 keys or key bytes, or
+    // (with per-file sums) past as many keys times files as a size counts;
+    // the sums are then of no use.
     void addFile(std::string_view text, std::uint32_t file);
 
     std::size_t keyCount() const { return keys_.size(); }
@@ -68,12 +70,9 @@ class KeySums {
     // permutation of the key numbers). May throw std::bad_alloc.
     void arrangeColumns(const std::vector<std::uint32_t>& order);
     // The per-file sums of the key order[place] (its number |number|), in
-    // file order, into out[0 .. files - 1], as the report shows them: below
-    // kShownBits, twice the sum's hundredths, plus 1 when it is negative (0,
-    // that is 0.00, for a file that lacks the key); from there on, the bits
-    // of the double the sum reads back as (a magnitude of 1e12 or more).
-    static constexpr std::uint64_t kShownBits = std::uint64_t{1} << 48;
-    void columnsOf(std::size_t place, std::uint32_t number, std::uint64_t* out) const;
+    // file order, into out[0 .. files - 1], as the report shows them (0.00
+    // for a file that lacks the key).
+    void columnsOf(std::size_t place, std::uint32_t number, ShownSum* out) const;
 
     // Asks the memory for key(number) and total(number): first for where
     // they are, then (some time later) for the key's text.
@@ -104,7 +103,7 @@ class KeySums {
         double quantity;
     };
     bool same(std::uint32_t number, const Pending& p) const;
-    std::uint32_t number(const Pending& p);
+    std::uint32_t findOrAdd(const Pending& p);
     // Gives the table room for the keys a first file of |firstFileBytes|
     // likely holds.
     void sizeTable(std::size_t firstFileBytes);
@@ -115,7 +114,7 @@ class KeySums {
     bool perFile_;
     KeyTable table_;
     std::vector<Key> keys_;
-    // The keys' texts one after another, then 8 zero bytes.
+    // The keys' texts one after another, then kWordPadding zero bytes.
     std::unique_ptr<char[]> texts_;
     std::size_t textBytes_ = 0;
     std::size_t textCapacity_ = 0;
@@ -131,7 +130,7 @@ class KeySums {
     // |files_| sums per key, by key number.
     bool dense_ = true;
     std::size_t files_;
-    std::vector<std::uint64_t> rows_;
+    std::vector<ShownSum> rows_;
     std::size_t rowKeys_ = 0;  // the keys that have rows: rows_.size() / files_
     std::size_t bytesAdded_ = 0;
     std::size_t entries_ = 0;  // keys summed in a file, over the files so far
@@ -142,11 +141,11 @@ class KeySums {
         std::uint32_t file;
         std::uint32_t low;
         std::uint32_t high;
-        static Column of(std::uint32_t file, std::uint64_t shown) {
-            return {file, static_cast<std::uint32_t>(shown),
-                    static_cast<std::uint32_t>(shown >> 32)};
+        static Column of(std::uint32_t file, ShownSum shown) {
+            return {file, static_cast<std::uint32_t>(shown.bits()),
+                    static_cast<std::uint32_t>(shown.bits() >> 32)};
         }
-        std::uint64_t shown() const { return std::uint64_t{high} << 32 | low; }
+        ShownSum shown() const { return ShownSum::ofBits(std::uint64_t{high} << 32 | low); }
     };
     void makeSparse(std::uint32_t lastFile);
     std::vector<std::uint32_t> columnKeys_;

@@ -135,7 +135,8 @@ class KeyTable {
     }
 
     // The same, but a key not there is added with the number |added|, which
-    // is then the answer. May throw std::bad_alloc when the table grows.
+    // is then the answer. May throw std::bad_alloc or std::length_error when
+    // the table grows.
     template <typename Same>
     std::uint32_t findOrAdd(std::uint64_t hash, std::uint32_t added, Same&& same) {
         const auto tag = static_cast<std::uint32_t>(hash);

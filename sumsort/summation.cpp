@@ -93,12 +93,11 @@ inline char* writeValue(ReportText& report, char* out, double value, std::size_t
 }
 
 // The same for a per-file sum as KeySums::columnsOf() gives it.
-inline char* writeShown(ReportText& report, char* out, std::uint64_t shown, std::size_t rest) {
-    if (shown >= KeySums::kShownBits)
-        return writeValue(report, out, std::bit_cast<double>(shown), rest);
+inline char* writeShown(ReportText& report, char* out, ShownSum shown, std::size_t rest) {
+    if (!shown.inHundredths()) return writeValue(report, out, shown.value(), rest);
     *out++ = ' ';
     *out++ = '"';
-    char* const end = writeHundredths(out, (shown & 1) != 0, shown >> 1);
+    char* const end = writeHundredths(out, shown.negative(), shown.hundredths());
     *end = '"';
     return end + 1;
 }
@@ -247,16 +246,17 @@ class SummedKeys final : public Catalogue::Keys {
 // Writes the report lines, keys in key order. False when a write failed.
 bool writeReport(TextWriter& report, KeySums& sums, const std::vector<std::uint32_t>& order,
                  Catalogue& catalogue, std::size_t stemCount, bool perFile) {
-    std::vector<std::uint64_t> columns(stemCount, 0);
+    std::vector<ShownSum> columns(stemCount);
     // The lines go out in pieces of 64 KiB or so, CR LF ended as they are made:
     // no line of the report holds a line feed of its own.
     constexpr std::size_t kChunk = std::size_t{1} << 16;
     ReportText out(kChunk + 4096);
     // What the lines a few keys ahead need is fetched from memory in steps,
     // each step's addresses read from what the step before fetched.
-    constexpr std::size_t kAhead = 4;
+    constexpr std::size_t kKeysAhead = 4;
     auto ahead = [&](std::size_t i, std::size_t steps) {
-        return i + kAhead * steps < order.size() ? order[i + kAhead * steps] : KeyTable::kNone;
+        return i + kKeysAhead * steps < order.size() ? order[i + kKeysAhead * steps]
+                                                     : KeyTable::kNone;
     };
     const std::size_t values = (perFile ? stemCount : 0) + 1;
     // The room that a line's values and its end take.
@@ -279,7 +279,7 @@ bool writeReport(TextWriter& report, KeySums& sums, const std::vector<std::uint3
         std::size_t rest = valuesRoom;
         if (perFile) {
             sums.columnsOf(i, k, columns.data());
-            for (const std::uint64_t shown : columns) {
+            for (const ShownSum shown : columns) {
                 p = writeShown(out, p, shown, rest);
                 rest -= kValueRoom;
             }

@@ -70,6 +70,3 @@ std::wstring catalogueFileName(std::wstring_view prefix, std::wstring_view pr);
 inline constexpr std::wstring_view kUnfinishedSuffix = L".unfinished";
 
 }  // namespace vt
-
-// The same with the host's alerts, for the Lisp function.
-#include "sumsort/host_summation.h"  // IWYU pragma: export

@@ -7,6 +7,7 @@
 
 #include "host/resbuf.h"
 #include "sumsort/arguments.h"
+#include "sumsort/host_summation.h"
 #include "sumsort/summation.h"
 
 namespace vt {
@@ -27,7 +28,8 @@ std::vector<std::wstring> stemsFrom(const sds_resbuf* firstStem) {
     return stems;
 }
 
-void summarise() {
+// The command: its arguments, the summation and the message of a failure.
+void runCommand() {
     std::wstring pr;
     std::wstring path;
     const sds_resbuf* firstStem = nullptr;
@@ -39,7 +41,7 @@ void summarise() {
     const std::wstring reportName = reportFileName(path, pr);
     int result = kSummationOutOfMemory;
     try {
-        result = runSummation(stemsFrom(firstStem), reportName, typ, path, pr);
+        result = runHostSummation(stemsFrom(firstStem), reportName, typ, path, pr);
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
@@ -51,7 +53,7 @@ void summarise() {
 
 int mo_sumsort(sds_resbuf*) {
     try {
-        summarise();
+        runCommand();
     } catch (...) {
         // A working text that could not be obtained: no summation, no message.
     }

@@ -6,20 +6,19 @@
 #include <utility>
 
 #include "sumsort/sizes.h"
+#include "sumsort/words.h"
 
 namespace vt {
 
 namespace {
 
 constexpr char kEndOfText = '\x1A';
-// Readable bytes after a buffer's text, for reading a word at a time.
-constexpr std::size_t kPadding = 8;
 
 }  // namespace
 
 void TextBuffer::reserve(std::size_t capacity) {
     if (capacity <= capacity_) return;
-    std::unique_ptr<char[]> larger(new char[sizeSum(capacity, kPadding)]);
+    std::unique_ptr<char[]> larger(new char[sizeSum(capacity, kWordPadding)]);
     if (!text_.empty()) std::memcpy(larger.get(), bytes_.get(), text_.size());
     bytes_ = std::move(larger);
     capacity_ = capacity;
@@ -52,7 +51,7 @@ bool TextBuffer::read(std::wstring_view name) {
         if (*got == 0) break;
         used += *got;
     }
-    std::memset(bytes_.get() + used, 0, kPadding);
+    std::memset(bytes_.get() + used, 0, kWordPadding);
     const void* end = std::memchr(bytes_.get(), kEndOfText, used);
     text_ = std::string_view(
         bytes_.get(), end != nullptr

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -11,6 +12,10 @@ namespace vt {
 
 static_assert(std::endian::native == std::endian::little,
               "the summation reads text as little-endian words");
+
+// The readable bytes a text needs after its end for loadWord() at any of
+// its characters (their values do not count).
+inline constexpr std::size_t kWordPadding = 8;
 
 // The 8 bytes at |p| as a word.
 inline std::uint64_t loadWord(const char* p) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "sumsort/host_summation.h"
 #include "sumsort/summation.h"
 #include "tests/faults/alloc_counter.h"
 #include "tests/faults/summation_fixture.h"
@@ -29,7 +30,7 @@ class MemoryFaultsTest : public vt::test::SummationFixture {
     }
     // The summation itself, with arguments made beforehand: it allocates
     // nothing of the test's.
-    int summation() { return vt::runSummation(stems_, report_, 1, prefix_, L"01"); }
+    int summation() { return vt::runHostSummation(stems_, report_, 1, prefix_, L"01"); }
 
   private:
     const std::vector<std::wstring> stems_ = {L"F1", L"F2"};

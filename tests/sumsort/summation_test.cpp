@@ -1,5 +1,5 @@
-// Both passes of the summation over real files: the report, the per-file
-// columns and totals, the catalogue texts, and every failure state.
+// The summation over real files: the report, the per-file columns and
+// totals, the catalogue texts, and every failure state.
 #include "sumsort/summation.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 
 #include "platform/utf8.h"
 #include "simhost/simhost.h"
+#include "sumsort/host_summation.h"
 #include "sumsort/records.h"
 #include "tests/support/fault_fs.h"
 #include "tests/support/host_test.h"
@@ -31,7 +32,7 @@ class SummationTest : public vt::test::HostTest {
     int run(const std::map<std::string, std::string>& files, const std::vector<std::wstring>& stems,
             int typ) {
         for (const auto& [leaf, bytes] : files) dir.write(leaf, bytes);
-        return vt::runSummation(stems, dir.file(L"01.tmp"), typ, dir.name() + L"\\", L"01");
+        return vt::runHostSummation(stems, dir.file(L"01.tmp"), typ, dir.name() + L"\\", L"01");
     }
     std::string report() const { return dir.read("01.tmp"); }
     static std::vector<std::wstring> alerts() { return Host::instance().alerts(); }
@@ -137,7 +138,7 @@ TEST_F(SummationTest, ReportsOfTheApplication) {
          1,
          "(\"!!5\" \"2.00\" \"32.00\" \"34.00\")\r\n(\"5\" \"5.00\" \"64.00\" \"69.00\")\r\n"
          "(\"05\" \"16.00\" \"128.00\" \"144.00\")\r\n(\"zz5\" \"8.00\" \"0.00\" \"8.00\")\r\n"},
-        {"per-file sums are rounded as the intermediate lines hold them",
+        {"per-file sums are taken as their two-decimal text holds them",
          {{"F1.e01", "k 0.125\r\n"}, {"F2.e01", "k 0.1\r\nk 0.025\r\n"}, {"vyrobky.f01", ""}},
          {L"F1", L"F2"},
          1,
