@@ -17,18 +17,24 @@ fi
 export SOURCE_DATE_EPOCH
 rm -rf "$work/copies" "$work/package"
 copies=("$work/copies/a/src" "$work/copies/second-copy/vektoma-native")
+# Both builds at once, each in its own folder.
+start=$(date +%s)
+builds=()
 for copy in "${copies[@]}"; do
   mkdir -p "$copy"
   (cd "$src" && git ls-files -z --cached --others --exclude-standard |
     tar -c --null --ignore-failed-read -T - 2>/dev/null) | tar -x -C "$copy"
-  start=$(date +%s)
-  if ! "$copy/scripts/release.sh" >"$copy.log" 2>&1; then
-    tail -n 30 "$copy.log" >&2
-    echo "scripts/release.sh failed in $copy" >&2
+  "$copy/scripts/release.sh" >"$copy.log" 2>&1 &
+  builds+=($!)
+done
+for i in 0 1; do
+  if ! wait "${builds[$i]}"; then
+    tail -n 30 "${copies[$i]}.log" >&2
+    echo "scripts/release.sh failed in ${copies[$i]}" >&2
     exit 1
   fi
-  echo "release built in $copy in $(($(date +%s) - start)) s"
 done
+echo "the release built in ${copies[*]} in $(($(date +%s) - start)) s"
 
 one=${copies[0]}
 two=${copies[1]}
