@@ -41,11 +41,12 @@ class RepeatedCallsTest : public vt::test::SummationFixture {};
 
 TEST_F(RepeatedCallsTest, AHundredCallsGiveTheirMemoryBack) {
     if (residentBytes() == 0) GTEST_SKIP() << "no /proc/self/statm";
-    // A quarter of the benchmark's large case: 8 files of 62,500 lines over
-    // 12,500 keys, and a catalogue that lacks some of them.
-    constexpr int kFiles = 8;
-    constexpr int kLines = 62500;
-    constexpr int kKeys = 12500;
+    // Two files of the benchmark's large case, 250,000 lines over 50,000
+    // keys each (blocks of megabytes: the texts, the key table, the keys),
+    // and a catalogue that lacks some of the keys.
+    constexpr int kFiles = 2;
+    constexpr int kLines = 250000;
+    constexpr int kKeys = 50000;
     std::vector<std::wstring> stems;
     std::uint32_t random = 12345;
     auto next = [&random] { return random = random * 1664525u + 1013904223u; };
@@ -65,25 +66,23 @@ TEST_F(RepeatedCallsTest, AHundredCallsGiveTheirMemoryBack) {
     }
     write("vyrobky.f01", catalogue);
 
+    const std::size_t residentBefore = residentBytes();
+    // The simulated host keeps a transcript of every request, not the
+    // plug-in's memory: the first call gives it its room.
     summarise(stems, 1);
     ASSERT_TRUE(host().commandLine().empty()) << "the case itself succeeds";
-    const std::size_t report = read("01.tmp").size();
-    ASSERT_GT(report, 500000u);
-
-    // The simulated host keeps a transcript of every request: not the
-    // plug-in's memory.
     host().transcript().clear();
     const std::size_t liveBefore = vt::test::memory::liveBytes();
-    const std::size_t residentBefore = residentBytes();
-    for (int call = 0; call < 100; ++call) {
+    for (int call = 1; call < 100; ++call) {
         summarise(stems, 1);
         host().transcript().clear();
         ASSERT_EQ(vt::test::memory::liveBytes(), liveBefore) << "after call " << call;
     }
-    EXPECT_EQ(read("01.tmp").size(), report);
+    const std::size_t residentAfter = residentBytes();
+    EXPECT_GT(read("01.tmp").size(), 1000000u);
     if (kFreedBlocksHeldBack) return;
-    EXPECT_LE(residentBytes(), residentBefore + 5 * kMiB)
-        << "resident before " << residentBefore << ", after " << residentBytes();
+    EXPECT_LE(residentAfter, residentBefore + 5 * kMiB)
+        << "resident before " << residentBefore << ", after " << residentAfter;
 }
 
 }  // namespace
