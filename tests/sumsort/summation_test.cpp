@@ -281,6 +281,26 @@ TEST_F(SummationTest, TheReportFileReceivesOnlyTheFinishedReport) {
     EXPECT_TRUE(alerts().empty());
 }
 
+TEST_F(SummationTest, UnfinishedFilesThatNoRunHoldsAreRemovedFirst) {
+    // What a stopped run leaves beside the report goes; files of another
+    // report, and files named otherwise, stay.
+    const std::vector<std::string> left = {"01.tmp.4242-1.unfinished", "01.tmp.17-30.unfinished"};
+    const std::vector<std::string> kept = {"02.tmp.4242-1.unfinished", "01.tmp.backup.unfinished",
+                                           "01.tmp.4242-.unfinished", "01.tmp.4242-1.unfinished.x",
+                                           "01.tmp.4242-1"};
+    for (const std::string& leaf : left) dir.write(leaf, "part of a report");
+    for (const std::string& leaf : kept) dir.write(leaf, "not ours");
+    FaultFileSystem fs;
+    EXPECT_EQ(run({{"F1.e01", "12 1.5\r\n"}, {"vyrobky.f01", ""}}, {L"F1"}, 0), vt::kSummationDone);
+    EXPECT_EQ(report(), "(\"12\" \"1.50\")\r\n");
+    std::vector<std::wstring> removed = fs.removedUnheld;
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed,
+              (std::vector<std::wstring>{L"01.tmp.17-30.unfinished", L"01.tmp.4242-1.unfinished"}));
+    for (const std::string& leaf : left) EXPECT_FALSE(dir.exists(leaf)) << leaf;
+    for (const std::string& leaf : kept) EXPECT_EQ(dir.read(leaf), "not ours") << leaf;
+}
+
 TEST_F(SummationTest, AMissingQuantityFileOrCatalogue) {
     const std::map<std::string, std::string> files{
         {"F1.e01", "12 1\r\n"}, {"F3.e01", "12 1\r\n"}, {"vyrobky.f01", kCatalogue}};
