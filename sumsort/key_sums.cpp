@@ -30,6 +30,21 @@ void makeRoomForOne(Vector& v) {
     if (v.size() == v.capacity()) v.reserve(v.size() < 64 ? 64 : roomProduct(v.size(), 2));
 }
 
+// Room for |hint| elements where memory gives it, else for twice the
+// elements there are, else for |need| (which may fail).
+template <typename Vector>
+void reserveAhead(Vector& v, std::size_t need, std::size_t hint) {
+    for (const std::size_t room : {hint, std::max(need, roomProduct(v.size(), 2))}) {
+        try {
+            v.reserve(room);
+            return;
+        } catch (const std::bad_alloc&) {
+        } catch (const std::length_error&) {
+        }
+    }
+    v.reserve(need);
+}
+
 // A sum no addition gives: a quiet NaN with a payload of its own (a NaN
 // that arithmetic makes carries the payload of one it came from, or none;
 // quantities are never NaN).
@@ -256,10 +271,11 @@ void KeySums::endFile(std::uint32_t file) {
     if (perFile_ && !dense_ && columns_.capacity() < sizeSum(columns_.size(), touchedCount_)) {
         // As much room as the files left would need if each held as many
         // keys as this one: files alike take it once, not again and again.
+        // That room is a guess: where memory refuses it, the arrays grow.
         const std::size_t need = columns_.size() + touchedCount_;
-        const std::size_t room = roomSum(need, roomProduct(touchedCount_, files_ - file - 1));
-        columnKeys_.reserve(room);
-        columns_.reserve(room);
+        const std::size_t hint = roomSum(need, roomProduct(touchedCount_, files_ - file - 1));
+        reserveAhead(columnKeys_, need, hint);
+        reserveAhead(columns_, need, hint);
     }
     std::string text;
     Key* const keys = keys_.data();

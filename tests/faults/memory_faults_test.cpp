@@ -1,5 +1,6 @@
 // Memory that runs out during a summation: the result is 2 with its
 // message, the report file is left empty, and nothing stays allocated.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -87,6 +88,39 @@ TEST_F(MemoryFaultsTest, ACatalogueLineOfManyQuotes) {
     EXPECT_EQ(summation(), vt::kSummationDone);
     EXPECT_EQ(read("01.tmp"), kReport);
     EXPECT_EQ(failing.fired(), 0) << "no block of more than 4 MiB";
+}
+
+// The sums one by one take room ahead for the files left as if each held
+// as many keys as the last; when later files hold few, that room is far more
+// than they need, and where memory refuses it the sums still fit as they
+// grow. Here two files of 50,000 keys and 14 of one key: room for 16 files
+// of 50,000 asked ahead is 9.6 MB, refused above 3 MB; the sums need 1.2 MB.
+TEST_F(MemoryFaultsTest, RoomAskedAheadForTheSumsIsOnlyAHint) {
+    std::string many;
+    for (int k = 0; k < 50000; ++k) many += "K" + std::to_string(k) + " 1\r\n";
+    std::vector<std::wstring> stems = {L"M1", L"M2"};
+    write("M1.e01", many);
+    write("M2.e01", many);
+    for (int f = 3; f <= 16; ++f) {
+        stems.push_back(L"M" + std::to_wstring(f));
+        write("M" + std::to_string(f) + ".e01", "K7 2\r\n");
+    }
+    int result;
+    int fired;
+    {
+        const memory::FailingAllocations failing(Fault::persistent(), std::size_t{3} << 20);
+        result = vt::runHostSummation(stems, fileName(L"01.tmp"), 1, folderName() + L"\\", L"01");
+        fired = failing.fired();
+    }
+    EXPECT_GE(fired, 1) << "the room ahead was asked for and refused";
+    ASSERT_EQ(result, vt::kSummationDone);
+    const std::string report = read("01.tmp");
+    EXPECT_EQ(static_cast<std::size_t>(std::count(report.begin(), report.end(), '\n')), 50000u);
+    const std::string k7 = "(\"K7\" \"1.00\" \"1.00\"";
+    std::string expected = k7;
+    for (int f = 3; f <= 16; ++f) expected += " \"2.00\"";
+    expected += " \"30.00\")\r\n";
+    EXPECT_NE(report.find(expected), std::string::npos);
 }
 
 // Through the host: a quantity file too large for the memory there is gives
