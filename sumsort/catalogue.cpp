@@ -107,6 +107,16 @@ std::size_t Catalogue::lineEnd(std::size_t start) const {
                          : text_.size();
 }
 
+void Catalogue::prefetch(std::uint32_t number, int step) const {
+    if (number >= first_.size() - 1) return;
+    if (step == 0) {
+        vt::prefetch(&first_[number]);
+    } else if (first_[number] != first_[number + 1]) {
+        const std::uint32_t* start = &lineStarts_[first_[number]];
+        vt::prefetch(step == 1 ? static_cast<const void*>(start) : text_.data() + *start);
+    }
+}
+
 std::optional<std::string_view> Catalogue::lookUp(std::uint32_t number, std::size_t length) {
     if (number >= first_.size() - 1 || first_[number] == first_[number + 1]) {
         resume_ = 0;

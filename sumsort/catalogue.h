@@ -70,6 +70,11 @@ class Catalogue {
     // on; nothing when no line names the key.
     std::optional<std::string_view> lookUp(std::uint32_t number, std::size_t length);
 
+    // Asks the memory for what lookUp(number) reads, one step at a time, each
+    // step some keys after the one before: 0 where the key's lines are
+    // listed, 1 the first of them, 2 that line's text.
+    void prefetch(std::uint32_t number, int step) const;
+
     // Where the next search begins, in bytes: at the start of a line, or
     // past the text's end.
     std::size_t resumeAt() const { return resume_; }

@@ -262,8 +262,15 @@ bool writeReport(TextWriter& report, KeySums& sums, const std::vector<std::uint3
     // The room that a line's values and its end take.
     const std::size_t valuesRoom = sizeSum(sizeProduct(values, kValueRoom), 3);
     for (std::size_t i = 0; i < order.size(); ++i) {
-        if (const std::uint32_t k = ahead(i, 4); k != KeyTable::kNone) sums.prefetch(k);
-        if (const std::uint32_t k = ahead(i, 3); k != KeyTable::kNone) sums.prefetchText(k);
+        if (const std::uint32_t k = ahead(i, 4); k != KeyTable::kNone) {
+            sums.prefetch(k);
+            catalogue.prefetch(k, 0);
+        }
+        if (const std::uint32_t k = ahead(i, 3); k != KeyTable::kNone) {
+            sums.prefetchText(k);
+            catalogue.prefetch(k, 1);
+        }
+        if (const std::uint32_t k = ahead(i, 2); k != KeyTable::kNone) catalogue.prefetch(k, 2);
         const std::uint32_t k = order[i];
         const std::string_view key = sums.key(k);
         const std::optional<std::string_view> text = catalogue.lookUp(k, key.size());
