@@ -133,6 +133,7 @@ int onRequest(int request) {
 
 void throughTheHost(Input& in) {
     Host& host = Host::instance();
+    host.keepRecords(true);  // the alerts are checked
     host.reset();
     host.attachModule(&onRequest);
     require(sds_defun(L"check-arguments", 0) != 0, "defun");
@@ -146,6 +147,7 @@ void throughTheHost(Input& in) {
 void rawChain(Input& in) {
     static const short kCodes[] = {RTSTR, RTSTR, RTSHORT, RTLONG, RTREAL,    RTLB,   RTLE,
                                    RTNIL, RTT,   RTPOINT, RTDOTE, RT3DPOINT, RTNONE, RTENAME};
+    Host::instance().keepRecords(true);
     Host::instance().reset();
     std::deque<std::wstring> texts;
     std::vector<sds_resbuf> items(in.byte() % 16);

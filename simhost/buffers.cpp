@@ -2,6 +2,7 @@
 // is registered until it is freed, so that a release of a buffer that is not
 // alive (freed twice, or never the host's) is noticed and ignored.
 #include <cstring>
+#include <memory>
 #include <unordered_set>
 
 #include "simhost/internal.h"
@@ -22,11 +23,11 @@ long& strayCount() {
 }  // namespace
 
 sds_resbuf* newBuffer(int type) {
-    auto* rb = new sds_resbuf{};
+    auto rb = std::make_unique<sds_resbuf>();
     rb->rbnext = nullptr;
     rb->restype = static_cast<short>(type);
-    liveSet().insert(rb);
-    return rb;
+    liveSet().insert(rb.get());
+    return rb.release();
 }
 
 wchar_t* newText(std::wstring_view text) {

@@ -53,25 +53,27 @@ ValuePtr fnStrcat(State&, const Args& args) {
     return string(out);
 }
 
-ValuePtr fnPrinc(State& state, const Args& args) {
+// princ, prin1 and print write their argument to the command line piece
+// by piece, however long it prints.
+ValuePtr writeValue(State& state, const Args& args, bool quoted, const wchar_t* before,
+                    const wchar_t* after) {
     arity(args, 0, 1);
     if (args.empty()) return voidValue();
-    state.write(display(args[0]));
+    if (printedLength(args[0], quoted, kPrintLimit) > kPrintLimit) lispError(kTooLargeToPrint);
+    state.write(before);
+    printTo(args[0], quoted, [&state](std::wstring_view piece) { state.write(piece); });
+    state.write(after);
     return args[0];
 }
 
-ValuePtr fnPrin1(State& state, const Args& args) {
-    arity(args, 0, 1);
-    if (args.empty()) return voidValue();
-    state.write(print(args[0]));
-    return args[0];
+ValuePtr fnPrinc(State& state, const Args& args) {
+    return writeValue(state, args, false, L"", L"");
 }
+
+ValuePtr fnPrin1(State& state, const Args& args) { return writeValue(state, args, true, L"", L""); }
 
 ValuePtr fnPrint(State& state, const Args& args) {
-    arity(args, 0, 1);
-    if (args.empty()) return voidValue();
-    state.write(L"\n" + print(args[0]) + L" ");
-    return args[0];
+    return writeValue(state, args, true, L"\n", L" ");
 }
 
 ValuePtr fnType(State&, const Args& args) {
@@ -100,8 +102,8 @@ ValuePtr fnLoad(State& state, const Args& args) {
     const std::wstring& name = text(args[0]);
     try {
         return loadFile(state, name);
-    } catch (const LispError&) {
-        if (args.size() == 2) return args[1];
+    } catch (const LispError& e) {
+        if (args.size() == 2 && e.message != kCancelled) return args[1];
         throw;
     }
 }

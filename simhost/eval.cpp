@@ -82,6 +82,8 @@ ValuePtr callModule(State& state, const ValuePtr& fn, const std::vector<ValuePtr
     state.entry(RQSUBR);
     Frame done = std::move(state.frames.back());
     state.frames.pop_back();
+    if (cancelRequested()) lispError(kCancelled);
+    if (done.failed) lispError(kOutOfMemory);
     switch (done.result) {
         case Frame::Result::List:
             return done.value;
@@ -170,6 +172,7 @@ std::optional<ValuePtr> specialForm(State& state, const std::wstring& head,
 [[noreturn]] void lispError(std::wstring message) { throw LispError{std::move(message)}; }
 
 ValuePtr evaluate(State& state, const ValuePtr& form) {
+    if (cancelRequested()) lispError(kCancelled);
     if (isNil(form)) return nil();
     if (form->kind == Value::Kind::Sym) {
         ValuePtr value = lookup(state, form->text);

@@ -1,5 +1,7 @@
 // The simulated host process: its state, the transcript and the driving
 // interface that tests and the host command use.
+#include <atomic>
+#include <new>
 #include <numbers>
 
 #include "simhost/internal.h"
@@ -43,10 +45,14 @@ const wchar_t* kindName(Event::Kind kind) {
     return L"?";
 }
 
+std::atomic<bool> cancelFlag{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
 template <class Body>
 Host::EvalResult guarded(Host::State& state, Body body) {
     Host::EvalResult result;
     const std::size_t frames = state.frames.size();
+    ++state.evals;
     try {
         ValuePtr value = body();
         if (value && !isVoid(value)) {
@@ -57,6 +63,9 @@ Host::EvalResult guarded(Host::State& state, Body body) {
     } catch (const LispError& e) {
         result.ok = false;
         result.error = e.message;
+    } catch (const std::bad_alloc&) {
+        result.ok = false;
+        result.error = kOutOfMemory;
     } catch (const std::exception& e) {
         result.ok = false;
         std::string what = e.what();
@@ -66,6 +75,8 @@ Host::EvalResult guarded(Host::State& state, Body body) {
         result.error = L"host failure";
     }
     state.frames.resize(frames);
+    // The cancellation ends with the outermost evaluation it stopped.
+    if (--state.evals == 0 && !result.ok && result.error == kCancelled) Host::clearCancel();
     return result;
 }
 
@@ -89,23 +100,21 @@ std::wstring Event::str() const {
     return out;
 }
 
-void Host::State::record(Event::Kind kind, std::wstring_view name, std::wstring detail,
-                         int status) {
-    transcript.push_back(Event{kind, std::wstring(name), std::move(detail), status});
-}
+bool cancelRequested() noexcept { return cancelFlag.load(std::memory_order_relaxed); }
 
 void Host::State::write(std::wstring_view text) {
-    commandLine += text;
+    if (text.empty()) return;
+    if (keep) commandLine += text;
     if (commandLineSink) commandLineSink(text);
 }
 
 void Host::State::alert(std::wstring_view text) {
-    alerts.emplace_back(text);
+    if (keep) alerts.emplace_back(text);
     if (alertSink) alertSink(text);
 }
 
 void Host::State::fail(std::wstring_view text) {
-    failures.emplace_back(text);
+    if (keep) failures.emplace_back(text);
     if (failSink) failSink(text);
 }
 
@@ -117,7 +126,9 @@ Host& Host::instance() {
 }
 
 void Host::reset() {
+    const bool keep = state_->keep;
     *state_ = State{};
+    state_->keep = keep;
     state_->symbols[L"PI"] = real(std::numbers::pi);
     state_->sysvars[L"CMDECHO"] = integer(1);
 }
@@ -190,6 +201,12 @@ void Host::setSysvar(std::wstring_view name, ValuePtr value) {
 }
 
 const std::map<std::wstring, int>& Host::moduleFunctions() const { return state_->moduleFunctions; }
+
+void Host::keepRecords(bool keep) { state_->keep = keep; }
+
+void Host::cancel() noexcept { cancelFlag.store(true, std::memory_order_relaxed); }
+bool Host::cancelRequested() noexcept { return vt::sim::cancelRequested(); }
+void Host::clearCancel() noexcept { cancelFlag.store(false, std::memory_order_relaxed); }
 
 std::vector<Event>& Host::transcript() { return state_->transcript; }
 

@@ -2,6 +2,8 @@
 // result buffer allocator and the interpreter's entry points.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -16,12 +18,23 @@ struct LispError {
     std::wstring message;
 };
 
+// The errors of the host's Lisp that are not about the program: memory
+// ran out, and Ctrl-C.
+inline constexpr const wchar_t* kOutOfMemory = L"out of memory";
+inline constexpr const wchar_t* kCancelled = L"Function cancelled";
+
+// Whether Host::cancel() asked the evaluation in progress to stop.
+bool cancelRequested() noexcept;
+
 // One Lisp call of a module function (or the load request) in progress.
 struct Frame {
     int code = RTERROR;
     std::vector<ValuePtr> args;
     enum class Result { None, List, Void } result = Result::None;
     ValuePtr value;
+    // The host ran out of memory in a request of this call: the call fails,
+    // whatever the module hands back, and its further requests are refused.
+    bool failed = false;
 };
 
 struct Host::State {
@@ -29,6 +42,7 @@ struct Host::State {
     std::map<std::wstring, ValuePtr> sysvars;  // by folded name
     std::map<std::wstring, int> moduleFunctions;
     EntryPoint entry = nullptr;
+    bool keep = false;  // keep the transcript and the texts (keepRecords)
     std::vector<Event> transcript;
     Faults faults;
     std::vector<Frame> frames;
@@ -39,7 +53,13 @@ struct Host::State {
     std::wstring commandLine;
     std::vector<std::wstring> alerts, failures;
 
-    void record(Event::Kind kind, std::wstring_view name, std::wstring detail, int status);
+    int evals = 0;  // evaluations in progress, the outermost first
+
+    // Records an event when records are kept; |detail| makes its text.
+    template <class Detail>
+    void record(Event::Kind kind, std::wstring_view name, Detail detail, int status) {
+        if (keep) transcript.push_back(Event{kind, std::wstring(name), detail(), status});
+    }
     void write(std::wstring_view text);
     void alert(std::wstring_view text);
     void fail(std::wstring_view text);
@@ -86,6 +106,23 @@ void walk(const ValuePtr& v, Visitor& visit) {
         }
     }
 }
+
+// Writes the print form (|quoted|) or princ form of |v| piece by piece.
+// Throws LispError: kTooLargeToPrint, before anything is written, when the
+// form is longer than kPrintLimit; kCancelled between two pieces.
+using PieceSink = std::function<void(std::wstring_view)>;
+void printTo(const ValuePtr& v, bool quoted, const PieceSink& sink);
+// The print form for a record of the transcript; a placeholder for one
+// longer than kPrintLimit.
+std::wstring printedDetail(const ValuePtr& v);
+// The length of the print (|quoted|) or princ form of |v|, and the result
+// buffers it takes, each in time of the value's own size (a shared part is
+// counted once); past |limit| the count stops, answering more than it.
+std::uint64_t printedLength(const ValuePtr& v, bool quoted, std::uint64_t limit);
+std::uint64_t bufferCount(const ValuePtr& v, std::uint64_t limit);
+// The most result buffers the host hands out for one value or argument
+// list; more is out of memory.
+inline constexpr std::uint64_t kBufferLimit = std::uint64_t{1} << 20;
 
 // A text as a message shows it: long ones cut short.
 std::wstring cut(std::wstring_view text);

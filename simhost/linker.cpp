@@ -50,11 +50,13 @@ class Linker final : public OdRxDynamicLinker {
     override {
         try {
             auto& state = Host::instance().state();
-            state.record(Event::Kind::LinkerLoad, fileName.view(), silent ? L"1" : L"0", RTNORM);
-            Event& event = state.transcript.back();
+            const std::size_t at = state.transcript.size();
+            state.record(
+                Event::Kind::LinkerLoad, fileName.view(),
+                [&] { return std::wstring(silent ? L"1" : L"0"); }, RTNORM);
             if (state.faults.linker.strikes() ||
                 !platform::platformFileSystem().openForReading(fileName.view())) {
-                event.status = RTERROR;
+                if (at < state.transcript.size()) state.transcript[at].status = RTERROR;
                 VT_ODRX_RETURN(OdRxModulePtr);
             }
             VT_ODRX_RETURN(OdRxModulePtr, new LinkedModule(std::wstring(fileName.view())));

@@ -143,16 +143,17 @@ bool isNil(const ValuePtr& v) {
     return !v || v->kind == Value::Kind::Nil || (v->kind == Value::Kind::List && v->items.empty());
 }
 
-sds_resbuf* toResbuf(const ValuePtr& v) {
-    sds_resbuf head{};
-    appendValue(&head, v);
-    return head.rbnext;
-}
+sds_resbuf* toResbuf(const ValuePtr& v) { return toResbufChain({v}); }
 
 sds_resbuf* toResbufChain(const std::vector<ValuePtr>& values) {
     sds_resbuf head{};
     sds_resbuf* tail = &head;
-    for (const ValuePtr& v : values) tail = appendValue(tail, v);
+    try {
+        for (const ValuePtr& v : values) tail = appendValue(tail, v);
+    } catch (...) {
+        freeChain(head.rbnext);  // the buffers built before memory ran out
+        throw;
+    }
     return head.rbnext;
 }
 

@@ -49,10 +49,26 @@ VT_SIM_API bool isNil(const ValuePtr& v);
 // their quotes and backslashes; lists in parentheses with single spaces;
 // nil as nil.
 VT_SIM_API std::wstring print(const ValuePtr& v);
-// The print form into |*out|, or false when there is not memory enough for
-// it (lists that share their elements print far larger than they are).
+// The print form into |*out|, or false when it is longer than kPrintLimit
+// or there is not memory enough for it.
 // Nothing is thrown, so that a caller in another module can tell.
 VT_SIM_API bool tryPrint(const ValuePtr& v, std::wstring* out) noexcept;
+
+// The longest print form the host writes (in characters). A value that
+// would print longer (lists that share their elements print far larger
+// than they are) is refused whole, with kTooLargeToPrint and before any
+// of it is written, whichever function prints it.
+inline constexpr std::uint64_t kPrintLimit = std::uint64_t{1} << 28;
+inline constexpr const wchar_t* kTooLargeToPrint =
+    L"out of memory: the value is too large to print";
+
+// Writes the print form (|quoted|) or the princ form of |v| piece by piece,
+// each piece a few thousand characters at most, through |write|, which
+// answers false to stop. Nothing is thrown.
+enum class PrintOutcome { Printed, TooLarge, Cancelled, OutOfMemory, Stopped };
+using PieceWriter = bool (*)(void* context, std::wstring_view piece);
+VT_SIM_API PrintOutcome printPieces(const ValuePtr& v, bool quoted, PieceWriter write,
+                                    void* context) noexcept;
 
 // One value as result buffers: a short integer is RTSHORT, others RTLONG;
 // a list is RTLB .. RTLE; nil is RTNIL, T is RTT, a symbol RTSTR of its name.

@@ -1,6 +1,7 @@
 // The host's Lisp interface as the plug-in calls it. Nothing thrown inside
 // the host crosses back into the plug-in: every entry answers a code.
 #include <cstdarg>
+#include <new>
 
 #include "simhost/internal.h"
 
@@ -13,15 +14,26 @@ namespace {
 vt::sim::Host::State& host() { return vt::sim::Host::instance().state(); }
 
 std::wstring printed(const std::vector<ValuePtr>& values) {
-    return values.empty() ? L"nil" : vt::sim::print(vt::sim::list(values));
+    return values.empty() ? L"nil" : vt::sim::printedDetail(vt::sim::list(values));
 }
 
 std::wstring printedChain(const sds_resbuf* chain) {
     std::vector<ValuePtr> values;
     if (!vt::sim::fromResbuf(chain, &values)) return L"<malformed>";
-    if (values.size() == 1) return vt::sim::print(values.front());
+    if (values.size() == 1) return vt::sim::printedDetail(values.front());
     return printed(values);
 }
+
+// Result buffers for values the host hands out; more of them than the host
+// hands out for one answer is out of memory.
+sds_resbuf* handOut(const std::vector<ValuePtr>& values) {
+    std::uint64_t count = 0;
+    for (const ValuePtr& v : values) count += vt::sim::bufferCount(v, vt::sim::kBufferLimit);
+    if (count > vt::sim::kBufferLimit) throw std::bad_alloc();
+    return vt::sim::toResbufChain(values);
+}
+
+sds_resbuf* handOut(const ValuePtr& value) { return handOut(std::vector<ValuePtr>{value}); }
 
 // The entry of |faults| for |name|, or null.
 template <class Map>
@@ -36,44 +48,49 @@ typename Map::mapped_type* faultFor(Map& faults, std::wstring_view name) {
 sds_resbuf* buildItems(int rtype, va_list* ap) {
     sds_resbuf head{};
     sds_resbuf* tail = &head;
-    for (int type = rtype; type != RTNONE && type != 0; type = va_arg(*ap, int)) {
-        sds_resbuf* rb = vt::sim::newBuffer(type);
-        tail->rbnext = rb;
-        tail = rb;
-        switch (type) {
-            case RTSHORT:
-                rb->resval.rint = static_cast<short>(va_arg(*ap, int));
-                break;
-            case RTLONG:
-                rb->resval.rlong = va_arg(*ap, std::int32_t);
-                break;
-            case RTREAL:
-            case RTANG:
-            case RTORINT:
-                rb->resval.rreal = va_arg(*ap, double);
-                break;
-            case RTSTR: {
-                const wchar_t* text = va_arg(*ap, const wchar_t*);
-                rb->resval.rstring = vt::sim::newText(text ? text : L"");
-                break;
+    try {
+        for (int type = rtype; type != RTNONE && type != 0; type = va_arg(*ap, int)) {
+            sds_resbuf* rb = vt::sim::newBuffer(type);
+            tail->rbnext = rb;
+            tail = rb;
+            switch (type) {
+                case RTSHORT:
+                    rb->resval.rint = static_cast<short>(va_arg(*ap, int));
+                    break;
+                case RTLONG:
+                    rb->resval.rlong = va_arg(*ap, std::int32_t);
+                    break;
+                case RTREAL:
+                case RTANG:
+                case RTORINT:
+                    rb->resval.rreal = va_arg(*ap, double);
+                    break;
+                case RTSTR: {
+                    const wchar_t* text = va_arg(*ap, const wchar_t*);
+                    rb->resval.rstring = vt::sim::newText(text ? text : L"");
+                    break;
+                }
+                case RTPOINT:
+                case RT3DPOINT: {
+                    const double* p = va_arg(*ap, const double*);
+                    for (int i = 0; i < (type == RTPOINT ? 2 : 3); ++i)
+                        rb->resval.rpoint[i] = p ? p[i] : 0.0;
+                    break;
+                }
+                case RTLB:
+                case RTLE:
+                case RTDOTE:
+                case RTNIL:
+                case RTT:
+                    break;
+                default:
+                    vt::sim::freeChain(head.rbnext);
+                    return nullptr;
             }
-            case RTPOINT:
-            case RT3DPOINT: {
-                const double* p = va_arg(*ap, const double*);
-                for (int i = 0; i < (type == RTPOINT ? 2 : 3); ++i)
-                    rb->resval.rpoint[i] = p ? p[i] : 0.0;
-                break;
-            }
-            case RTLB:
-            case RTLE:
-            case RTDOTE:
-            case RTNIL:
-            case RTT:
-                break;
-            default:
-                vt::sim::freeChain(head.rbnext);
-                return nullptr;
         }
+    } catch (...) {
+        vt::sim::freeChain(head.rbnext);
+        throw;
     }
     return head.rbnext;
 }
@@ -81,6 +98,17 @@ sds_resbuf* buildItems(int rtype, va_list* ap) {
 Frame* currentCall() {
     auto& frames = host().frames;
     return frames.empty() ? nullptr : &frames.back();
+}
+
+// Whether the call in progress has failed, so that its requests are refused.
+bool callFailed() {
+    const Frame* call = currentCall();
+    return call != nullptr && call->failed;
+}
+
+// The host ran out of memory in a request of the call in progress.
+void failCall() {
+    if (Frame* call = currentCall()) call->failed = true;
 }
 
 // The one value a list stands for: a single item is that item, several
@@ -102,11 +130,22 @@ vt::sim::Faults::Command* commandFault(const std::wstring& text) {
     return every == faults.end() ? nullptr : &every->second;
 }
 
+// A Lisp run inside a request: memory that ran out in it is this request's.
+bool ran(const vt::sim::Host::EvalResult& run) {
+    if (!run.ok && run.error == vt::sim::kOutOfMemory) throw std::bad_alloc();
+    return run.ok;
+}
+
 int evaluateCommand(const std::wstring& text) {
     if (vt::sim::Faults::Command* fault = commandFault(text); fault && fault->fault.strikes())
         return fault->status;
-    vt::sim::Host::EvalResult result = vt::sim::Host::instance().eval(text);
-    return result.ok ? RTNORM : RTERROR;
+    return ran(vt::sim::Host::instance().eval(text)) ? RTNORM : RTERROR;
+}
+
+// Sets the status of the event recorded at |at|, when it was recorded.
+void amend(std::size_t at, int status) {
+    auto& transcript = host().transcript;
+    if (at < transcript.size()) transcript[at].status = status;
 }
 
 }  // namespace
@@ -116,10 +155,12 @@ extern "C" {
 int sds_defun(const wchar_t* name, short funcno) {
     try {
         auto& state = host();
+        if (callFailed()) return 0;
         const std::wstring text = name ? name : L"";
         const bool refused = state.faults.defun.strikes() || text.empty();
         const int answer = refused ? 0 : RTNORM;
-        state.record(Event::Kind::Defun, text, std::to_wstring(funcno), answer);
+        state.record(
+            Event::Kind::Defun, text, [&] { return std::to_wstring(funcno); }, answer);
         if (refused) return 0;
         for (auto it = state.moduleFunctions.begin(); it != state.moduleFunctions.end();) {
             it = vt::sim::sameName(it->first, text) ? state.moduleFunctions.erase(it)
@@ -133,6 +174,7 @@ int sds_defun(const wchar_t* name, short funcno) {
         state.symbols[vt::sim::fold(text)] = fn;
         return RTNORM;
     } catch (...) {
+        failCall();
         return 0;
     }
 }
@@ -141,31 +183,38 @@ int sds_getfuncode(void) {
     Frame* call = currentCall();
     const int code = call ? call->code : RTERROR;
     try {
-        host().record(Event::Kind::GetFuncode, L"", std::to_wstring(code), RTNORM);
+        host().record(
+            Event::Kind::GetFuncode, L"", [&] { return std::to_wstring(code); }, RTNORM);
     } catch (...) {
+        failCall();
     }
     return code;
 }
 
 sds_resbuf* sds_getargs(void) {
     try {
+        if (callFailed()) return nullptr;
         Frame* call = currentCall();
-        std::vector<ValuePtr> args = call ? call->args : std::vector<ValuePtr>{};
-        host().record(Event::Kind::GetArgs, L"", printed(args), RTNORM);
-        return args.empty() ? nullptr : vt::sim::toResbufChain(args);
+        static const std::vector<ValuePtr> none;
+        const std::vector<ValuePtr>& args = call ? call->args : none;
+        host().record(
+            Event::Kind::GetArgs, L"", [&] { return printed(args); }, RTNORM);
+        return args.empty() ? nullptr : handOut(args);
     } catch (...) {
+        failCall();
         return nullptr;
     }
 }
 
 sds_resbuf* sds_buildlist(int rtype, ...) {
-    if (host().faults.buildlist.strikes()) return nullptr;
+    if (host().faults.buildlist.strikes() || callFailed()) return nullptr;
     va_list ap;
     va_start(ap, rtype);
     sds_resbuf* list = nullptr;
     try {
         list = buildItems(rtype, &ap);
     } catch (...) {
+        failCall();
         list = nullptr;
     }
     va_end(ap);
@@ -180,17 +229,19 @@ int sds_relrb(sds_resbuf* rb) {
 int sds_putsym(const wchar_t* name, sds_resbuf* value) {
     try {
         auto& state = host();
+        if (callFailed()) return RTERROR;
         const std::wstring text = name ? name : L"";
         std::vector<ValuePtr> values;
         const bool wellFormed = vt::sim::fromResbuf(value, &values) && values.size() == 1;
-        const std::wstring detail = printedChain(value);
         int status = RTNORM;
         vt::sim::Fault* refusal = faultFor(state.faults.putsym, text);
         if ((refusal && refusal->strikes()) || !wellFormed || text.empty()) status = RTERROR;
-        state.record(Event::Kind::PutSym, text, detail, status);
+        state.record(
+            Event::Kind::PutSym, text, [&] { return printedChain(value); }, status);
         if (status == RTNORM) state.symbols[vt::sim::fold(text)] = values.front();
         return status;
     } catch (...) {
+        failCall();
         return RTERROR;
     }
 }
@@ -198,8 +249,9 @@ int sds_putsym(const wchar_t* name, sds_resbuf* value) {
 int sds_getsym(const wchar_t* name, sds_resbuf** value) {
     try {
         auto& state = host();
-        const std::wstring text = name ? name : L"";
         if (value) *value = nullptr;
+        if (callFailed()) return RTERROR;
+        const std::wstring text = name ? name : L"";
         vt::sim::Faults::Getsym* fault = faultFor(state.faults.getsym, text);
         const bool struck = fault && fault->fault.strikes();
         ValuePtr answer = struck ? fault->answer : vt::sim::Host::instance().symbol(text);
@@ -209,10 +261,14 @@ int sds_getsym(const wchar_t* name, sds_resbuf** value) {
             answer = nullptr;
         }
         const bool hasValue = answer && !vt::sim::isNil(answer);
-        state.record(Event::Kind::GetSym, text, hasValue ? vt::sim::print(answer) : L"nil", status);
-        if (status == RTNORM && hasValue) *value = vt::sim::toResbuf(answer);
+        state.record(
+            Event::Kind::GetSym, text,
+            [&] { return hasValue ? vt::sim::printedDetail(answer) : std::wstring(L"nil"); },
+            status);
+        if (status == RTNORM && hasValue) *value = handOut(answer);
         return status;
     } catch (...) {
+        failCall();
         return RTERROR;
     }
 }
@@ -221,24 +277,26 @@ int sds_invoke(const sds_resbuf* args, sds_resbuf** result) {
     try {
         auto& state = host();
         if (result) *result = nullptr;
+        if (callFailed()) return RTERROR;
         std::vector<ValuePtr> values;
         const bool wellFormed = vt::sim::fromResbuf(args, &values);
-        const std::wstring detail = wellFormed ? printed(values) : L"<malformed>";
+        auto detail = [&] { return wellFormed ? printed(values) : std::wstring(L"<malformed>"); };
         if (state.faults.invoke.strikes() || !wellFormed || values.empty() ||
             values.front()->kind != vt::sim::Value::Kind::Str) {
             state.record(Event::Kind::Invoke, L"", detail, RTERROR);
             return RTERROR;
         }
+        const std::size_t at = state.transcript.size();
         state.record(Event::Kind::Invoke, L"", detail, RTNORM);
-        const std::size_t at = state.transcript.size() - 1;
         const std::wstring name = values.front()->text;
         values.erase(values.begin());
         vt::sim::Host::EvalResult run = vt::sim::Host::instance().call(name, values);
-        const int status = run.ok ? RTNORM : RTERROR;
-        state.transcript[at].status = status;
-        if (run.ok && result && run.value) *result = vt::sim::toResbuf(run.value);
+        const int status = ran(run) ? RTNORM : RTERROR;
+        amend(at, status);
+        if (run.ok && result && run.value) *result = handOut(run.value);
         return status;
     } catch (...) {
+        failCall();
         return RTERROR;
     }
 }
@@ -247,24 +305,37 @@ int sds_command(int rtype, ...) {
     va_list ap;
     va_start(ap, rtype);
     sds_resbuf* items = nullptr;
+    bool built = true;
     try {
         items = buildItems(rtype, &ap);
     } catch (...) {
-        items = nullptr;
+        built = false;
     }
     va_end(ap);
     try {
+        if (!built) throw std::bad_alloc();
         auto& state = host();
+        if (callFailed()) {
+            vt::sim::freeChain(items);
+            return RTERROR;
+        }
         const bool oneText = items && items->restype == RTSTR && items->rbnext == nullptr;
-        const std::wstring detail =
-            oneText ? std::wstring(items->resval.rstring) : printedChain(items);
+        std::wstring detail;
+        try {
+            detail = oneText ? std::wstring(items->resval.rstring) : printedChain(items);
+        } catch (...) {
+            vt::sim::freeChain(items);
+            throw;
+        }
         vt::sim::freeChain(items);
-        state.record(Event::Kind::Command, L"", detail, RTNORM);
-        const std::size_t at = state.transcript.size() - 1;
+        const std::size_t at = state.transcript.size();
+        state.record(
+            Event::Kind::Command, L"", [&] { return detail; }, RTNORM);
         const int status = oneText ? evaluateCommand(detail) : RTREJ;
-        state.transcript[at].status = status;
+        amend(at, status);
         return status;
     } catch (...) {
+        failCall();
         return RTERROR;
     }
 }
@@ -272,6 +343,7 @@ int sds_command(int rtype, ...) {
 int sds_getvar(const wchar_t* name, sds_resbuf* result) {
     try {
         auto& state = host();
+        if (callFailed()) return RTERROR;
         const std::wstring text = name ? name : L"";
         ValuePtr value = vt::sim::Host::instance().sysvar(text);
         int status = RTNORM;
@@ -280,8 +352,10 @@ int sds_getvar(const wchar_t* name, sds_resbuf* result) {
         else if (value->kind != vt::sim::Value::Kind::Int &&
                  value->kind != vt::sim::Value::Kind::Real)
             status = RTREJ;  // text variables are not handed out through a caller's buffer
-        state.record(Event::Kind::GetVar, text, status == RTNORM ? vt::sim::print(value) : L"",
-                     status);
+        state.record(
+            Event::Kind::GetVar, text,
+            [&] { return status == RTNORM ? vt::sim::printedDetail(value) : std::wstring(); },
+            status);
         if (status != RTNORM) return status;
         sds_resbuf* filled = vt::sim::toResbuf(value);
         result->restype = filled->restype;
@@ -289,6 +363,7 @@ int sds_getvar(const wchar_t* name, sds_resbuf* result) {
         vt::sim::freeChain(filled);
         return RTNORM;
     } catch (...) {
+        failCall();
         return RTERROR;
     }
 }
@@ -296,6 +371,7 @@ int sds_getvar(const wchar_t* name, sds_resbuf* result) {
 int sds_setvar(const wchar_t* name, const sds_resbuf* value) {
     try {
         auto& state = host();
+        if (callFailed()) return RTERROR;
         const std::wstring text = name ? name : L"";
         ValuePtr given;
         if (value) {
@@ -310,35 +386,46 @@ int sds_setvar(const wchar_t* name, const sds_resbuf* value) {
             (current->kind == vt::sim::Value::Kind::Int &&
              given->kind != vt::sim::Value::Kind::Int))
             status = RTERROR;
-        state.record(Event::Kind::SetVar, text, given ? vt::sim::print(given) : L"", status);
+        state.record(
+            Event::Kind::SetVar, text,
+            [&] { return given ? vt::sim::printedDetail(given) : std::wstring(); }, status);
         if (status == RTNORM) vt::sim::Host::instance().setSysvar(text, given);
         return status;
     } catch (...) {
+        failCall();
         return RTERROR;
     }
 }
 
 int sds_retlist(const sds_resbuf* rb) {
     try {
+        if (callFailed()) return RTERROR;
         ValuePtr value;
         Frame* call = currentCall();
         const bool ok = call != nullptr && singleValue(rb, &value);
-        host().record(Event::Kind::RetList, L"", ok ? vt::sim::print(value) : printedChain(rb),
-                      ok ? RTNORM : RTERROR);
+        host().record(
+            Event::Kind::RetList, L"",
+            [&] { return ok ? vt::sim::printedDetail(value) : printedChain(rb); },
+            ok ? RTNORM : RTERROR);
         if (!ok) return RTERROR;
         call->result = Frame::Result::List;
         call->value = value;
         return RTNORM;
     } catch (...) {
+        failCall();
         return RTERROR;
     }
 }
 
 int sds_retvoid(void) {
     Frame* call = currentCall();
+    if (callFailed()) return RTERROR;
     try {
-        host().record(Event::Kind::RetVoid, L"", L"", call ? RTNORM : RTERROR);
+        host().record(
+            Event::Kind::RetVoid, L"", [] { return std::wstring(); }, call ? RTNORM : RTERROR);
     } catch (...) {
+        failCall();
+        return RTERROR;
     }
     if (call == nullptr) return RTERROR;
     call->result = Frame::Result::Void;
@@ -346,37 +433,36 @@ int sds_retvoid(void) {
     return RTNORM;
 }
 
-int sds_alert(const wchar_t* text) {
+namespace {
+
+// sds_alert, sds_printf and sds_fail: a text recorded and shown.
+int show(const wchar_t* text, Event::Kind kind,
+         void (vt::sim::Host::State::*to)(std::wstring_view)) {
     try {
+        if (callFailed()) return RTERROR;
         const std::wstring message = text ? text : L"";
-        host().record(Event::Kind::Alert, L"", message, RTNORM);
-        host().alert(message);
+        host().record(
+            kind, L"", [&] { return message; }, RTNORM);
+        (host().*to)(message);
         return RTNORM;
     } catch (...) {
+        failCall();
         return RTERROR;
     }
+}
+
+}  // namespace
+
+int sds_alert(const wchar_t* text) {
+    return show(text, Event::Kind::Alert, &vt::sim::Host::State::alert);
 }
 
 int sds_printf(const wchar_t* format, ...) {
-    try {
-        const std::wstring message = format ? format : L"";
-        host().record(Event::Kind::Printf, L"", message, RTNORM);
-        host().write(message);
-        return RTNORM;
-    } catch (...) {
-        return RTERROR;
-    }
+    return show(format, Event::Kind::Printf, &vt::sim::Host::State::write);
 }
 
 int sds_fail(const wchar_t* text) {
-    try {
-        const std::wstring message = text ? text : L"";
-        host().record(Event::Kind::Fail, L"", message, RTNORM);
-        host().fail(message);
-        return RTNORM;
-    } catch (...) {
-        return RTERROR;
-    }
+    return show(text, Event::Kind::Fail, &vt::sim::Host::State::fail);
 }
 
 }  // extern "C"

@@ -3,9 +3,10 @@
 // runtime's dynamic linker, and (on POSIX) the Windows registry and module
 // file name calls, over a small Lisp of its own.
 //
-// Tests and the `vektoma` command drive it through Host::instance(). It keeps
-// a transcript of every request the plug-in makes, counts the result buffers
-// that are alive, and lets a test inject the faults the plug-in must survive.
+// Tests and the `vektoma` command drive it through Host::instance(). On
+// request it keeps a transcript of every request the plug-in makes; it counts
+// the result buffers that are alive, and lets a test inject the faults the
+// plug-in must survive.
 //
 // How the host answers:
 // - sds_defun defines the name as a Lisp function of the module (RTNORM);
@@ -27,6 +28,11 @@
 //   is RTERROR, an integer variable takes only an integer (from Lisp, only
 //   one in the range of a short, as the host's buffers carry). A text variable
 //   is not handed out through a caller's buffer (RTREJ).
+// - A request in which the host runs out of memory (a value too large to
+//   hand out as result buffers among them) answers its failure, and the
+//   Lisp call it belongs to fails with "out of memory" when the module
+//   returns, whatever the module handed back; the call's further requests
+//   are refused (a failure answer, nothing done).
 #pragma once
 
 #include <cstdint>
@@ -124,8 +130,24 @@ class VT_SIM_API Host {
 
     // Back to a fresh host: no symbols but PI, CMDECHO 1, no module, no
     // faults, no drives, an empty transcript and command line. The
-    // registry is kept.
+    // registry and keepRecords() are kept.
     void reset();
+
+    // Whether the host keeps the transcript, the command-line text, the
+    // alerts and the failure reports, for transcript(), events(),
+    // commandLine(), alerts() and failures(). Off in a new host: a session
+    // then keeps nothing of what it showed. The sinks of setOutput() are
+    // handed every text either way.
+    void keepRecords(bool keep);
+
+    // Asks the evaluation in progress to stop with the Lisp error
+    // "Function cancelled" (the host's Ctrl-C); safe in a signal handler
+    // and from another thread. A module call in progress runs to its end
+    // and is then discarded. The request holds until the outermost
+    // evaluation it stopped has ended, or clearCancel().
+    static void cancel() noexcept;
+    static bool cancelRequested() noexcept;
+    static void clearCancel() noexcept;
 
     // The plug-in's acrxEntryPoint. Lisp calls of the functions it defines
     // become request RQSUBR with the function's code as the call in progress.
@@ -169,9 +191,9 @@ class VT_SIM_API Host {
     long strayReleases() const;
 
     // Where command-line text (sds_printf, princ, print), alerts and
-    // failure reports go besides being kept: every text is always kept and
-    // readable through commandLine(), alerts() and failures(), and is also
-    // handed to the sink when one is set. reset() removes the sinks.
+    // failure reports go: each text is handed to its sink when one is set,
+    // and kept for commandLine(), alerts() and failures() when records are
+    // kept. reset() removes the sinks.
     void setOutput(Sink commandLine, Sink alert, Sink fail);
     const std::wstring& commandLine() const;
     const std::vector<std::wstring>& alerts() const;

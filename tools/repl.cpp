@@ -68,17 +68,37 @@ bool FormScanner::complete() const {
 bool printValue(Output& out, const sim::ValuePtr& value, std::wstring* error) {
     // The host prints without throwing: an exception does not pass from
     // one module of the Windows build to another.
-    std::wstring text;
-    bool printed = sim::tryPrint(value, &text);
-    if (printed) {
-        try {
-            out.line(text);
-        } catch (const std::bad_alloc&) {
-            printed = false;
+    out.endLine();
+    struct Writer {
+        Output& out;
+        bool failed = false;
+        static bool piece(void* context, std::wstring_view text) {
+            auto* writer = static_cast<Writer*>(context);
+            try {
+                writer->out.text(text);
+                return true;
+            } catch (...) {
+                writer->failed = true;
+                return false;
+            }
         }
+    } writer{out};
+    switch (sim::printPieces(value, true, &Writer::piece, &writer)) {
+        case sim::PrintOutcome::Printed:
+            out.endLine();
+            return true;
+        case sim::PrintOutcome::TooLarge:
+            *error = sim::kTooLargeToPrint;
+            break;
+        case sim::PrintOutcome::Cancelled:
+            *error = L"Function cancelled";
+            break;
+        case sim::PrintOutcome::OutOfMemory:
+        case sim::PrintOutcome::Stopped:
+            *error = L"out of memory";
+            break;
     }
-    if (!printed) *error = L"out of memory: the value is too large to print";
-    return printed;
+    return false;
 }
 
 namespace {

@@ -349,6 +349,98 @@ TEST_F(SdsTest, LinkerLoadsExistingModuleFilesAndCountsReferences) {
                                          L"linkerload " + std::wstring(name.view()) + L" 1"}));
 }
 
+// A value of 2^40 atoms in 40 lists: each list holds the one before twice.
+ValuePtr doubled(int times) {
+    ValuePtr v = vt::sim::integer(1);
+    for (int i = 0; i < times; ++i) v = vt::sim::list({v, v});
+    return v;
+}
+
+TEST_F(SdsTest, ARequestThatRunsOutOfMemoryFailsTheWholeCall) {
+    // Too large to hand out as result buffers: as arguments, a symbol's
+    // value or a function's result. The call fails whatever the module
+    // hands back, and what it asks after the failure is refused.
+    struct Case {
+        const char* name;
+        const wchar_t* form;
+        std::function<bool()> ask;  // the request that runs out; true when refused as it should
+    };
+    const Case cases[] = {
+        {"arguments", L"(sw big)", [] { return sds_getargs() == nullptr; }},
+        {"symbol", L"(sw)",
+         [] {
+             sds_resbuf* value = nullptr;
+             return sds_getsym(L"big", &value) == RTERROR && value == nullptr;
+         }},
+        {"invoked function", L"(sw)",
+         [] {
+             sds_resbuf* result = nullptr;
+             const int status = sds_invoke(vt::build(RTSTR, L"give", RTNONE).get(), &result);
+             return status == RTERROR && result == nullptr;
+         }},
+    };
+    for (const Case& c : cases) {
+        const auto row = nextCase(c.name);
+        ASSERT_EQ(sds_defun(L"sw", 3), RTNORM);
+        host().setSymbol(L"big", doubled(40));
+        ASSERT_TRUE(host().eval(L"(defun give () big)").ok);
+        bool refused = false;
+        int putsym = 0, alert = 0;
+        onCall = [&] {
+            refused = c.ask();
+            putsym = sds_putsym(L"after", vt::build(RTSHORT, 1, RTNONE).get());
+            alert = sds_alert(L"after");
+            sds_retlist(vt::build(RTSHORT, 0, RTSHORT, 0, RTNONE).get());
+        };
+        Host::EvalResult r = host().eval(c.form);
+        EXPECT_TRUE(refused);
+        EXPECT_FALSE(r.ok) << "answered " << vt::platform::toUtf8(print(r.value));
+        EXPECT_EQ(r.error, L"out of memory");
+        EXPECT_EQ(putsym, RTERROR);
+        EXPECT_EQ(alert, RTERROR);
+        EXPECT_FALSE(host().symbol(L"after"));
+        EXPECT_TRUE(host().alerts().empty());
+        host().setSymbol(L"big", nullptr);
+    }
+}
+
+TEST_F(SdsTest, EveryPrintingFunctionRefusesAValueTooLargeToPrintAlike) {
+    for (const wchar_t* form : {L"(princ big)", L"(prin1 big)", L"(print big)"}) {
+        const auto row = nextCase(vt::platform::toUtf8(form));
+        host().setSymbol(L"big", doubled(60));
+        Host::EvalResult r = host().eval(form);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, vt::sim::kTooLargeToPrint);
+        EXPECT_EQ(host().commandLine(), L"") << "nothing of it is written";
+    }
+    std::wstring text;
+    EXPECT_FALSE(vt::sim::tryPrint(doubled(60), &text));
+    // Shared parts that print small enough print whole.
+    EXPECT_TRUE(vt::sim::tryPrint(doubled(3), &text));
+    EXPECT_EQ(text, L"(((1 1) (1 1)) ((1 1) (1 1)))");
+}
+
+TEST_F(SdsTest, RecordsAreKeptOnlyWhenAsked) {
+    host().keepRecords(false);
+    std::wstring shown;
+    auto sink = [&](std::wstring_view t) { shown += std::wstring(t) + L"|"; };
+    host().setOutput(sink, sink, sink);
+    ASSERT_EQ(sds_defun(L"sw", 3), RTNORM);
+    onCall = [] {
+        sds_printf(L"printed");
+        sds_alert(L"alerted");
+        sds_fail(L"failed");
+        ResbufList args(sds_getargs());
+        sds_retvoid();
+    };
+    ASSERT_TRUE(host().eval(L"(progn (sw 1) (princ \"text\"))").ok);
+    EXPECT_EQ(shown, L"printed|alerted|failed|text|");
+    EXPECT_TRUE(host().transcript().empty());
+    EXPECT_EQ(host().commandLine(), L"");
+    EXPECT_TRUE(host().alerts().empty());
+    EXPECT_TRUE(host().failures().empty());
+}
+
 TEST_F(SdsTest, AlertsFailuresAndPrintfGoToTheirSinks) {
     std::wstring commandLine, alerts, fails;
     host().setOutput([&](std::wstring_view t) { commandLine += t; },

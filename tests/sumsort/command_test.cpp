@@ -102,6 +102,7 @@ TEST_F(CommandTest, RefusedArgumentsShowTheirAlertAndTouchNoFile) {
 
 // Hand-made chains for what Lisp cannot send: an empty list, no list end.
 TEST(CheckArgumentChain, ListsThatLispCannotSend) {
+    Host::instance().keepRecords(true);
     Host::instance().reset();
     sds_resbuf end{nullptr, RTLE, {}};
     sds_resbuf open{&end, RTLB, {}};

@@ -57,6 +57,7 @@ class HostTest : public ::testing::Test {
 
     // A fresh host and registry; the counts that checkCase compares against.
     virtual void startCase() {
+        host().keepRecords(true);
         host().reset();
         host().registry().clear();
         start_ = counts();
