@@ -117,6 +117,10 @@ Output (UTF-8, on standard output):
   for a call that returned no value. A value, alert or failure line starts
   on a new line when command-line text left the line open.
 
+Ctrl-C cancels the evaluation in progress ("Function cancelled"): at a
+terminal the prompt comes back, otherwise the command ends as after a Lisp
+error.
+
 Exit status: 0 when everything was evaluated; 1 after a Lisp error (the
 message goes to standard error, evaluation stops); 2 for a usage error (an
 option's empty value included), when a FILE, the registry file or the

@@ -103,14 +103,23 @@ bool printValue(Output& out, const sim::ValuePtr& value, std::wstring* error) {
 
 namespace {
 
-bool readLine(std::FILE* in, std::string* line) {
+enum class Read { Line, End, Interrupted };
+
+// The next line of |in| with its line feed; Interrupted when an interrupt
+// broke the read off (the part of the line read is dropped).
+Read readLine(std::FILE* in, std::string* line) {
     line->clear();
-    int c = 0;
-    while ((c = std::fgetc(in)) != EOF) {
+    int c = sim::Host::cancelRequested() ? EOF : 0;  // an interrupt before the read began
+    while (c != EOF && (c = std::fgetc(in)) != EOF) {
         line->push_back(static_cast<char>(c));
         if (c == '\n') break;
     }
-    return !line->empty();
+    if (c == EOF && sim::Host::cancelRequested()) {
+        std::clearerr(in);
+        line->clear();
+        return Read::Interrupted;
+    }
+    return line->empty() ? Read::End : Read::Line;
 }
 
 void report(const std::wstring& error) {
@@ -132,7 +141,21 @@ bool runForms(std::FILE* in, bool interactive, sim::Host& host, Output& out) {
             std::fputs(pending.empty() ? "_$ " : "   ", stdout);
             std::fflush(stdout);
         }
-        const bool more = readLine(in, &line);
+        const Read read = readLine(in, &line);
+        if (read == Read::Interrupted) {
+            // Ctrl-C at the prompt drops the form begun; elsewhere it ends the input.
+            pending.clear();
+            scanner.clear();
+            if (!interactive) {
+                report(L"Function cancelled");
+                return false;
+            }
+            sim::Host::clearCancel();
+            out.endLine();
+            std::fputs("\n", stdout);
+            continue;
+        }
+        const bool more = read == Read::Line;
         if (more) {
             if (first && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);  // as in a file
             first = false;

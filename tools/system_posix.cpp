@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "simhost/simhost.h"
 #include "tools/system.h"
 
 namespace vt::tools {
@@ -37,6 +39,22 @@ FileKind fileKind(const std::string& name) {
         return errno == ENOENT ? FileKind::Missing : FileKind::Other;
     if (S_ISDIR(info.st_mode)) return FileKind::Folder;
     return S_ISREG(info.st_mode) ? FileKind::Regular : FileKind::Other;
+}
+
+namespace {
+
+extern "C" void onInterrupt(int) { sim::Host::cancel(); }
+
+}  // namespace
+
+void cancelOnInterrupt() {
+    struct sigaction before {};
+    if (sigaction(SIGINT, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) return;
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a read at the prompt is broken off
+    sigaction(SIGINT, &action, nullptr);
 }
 
 bool driveFolder(char letter, const std::string& folder, std::string* path, std::string* error) {

@@ -5,6 +5,7 @@
 
 #include "platform/path.h"
 #include "platform/winapi/win32.h"
+#include "simhost/simhost.h"
 #include "tools/system.h"
 
 // After <windows.h>, which it builds on.
@@ -49,6 +50,19 @@ FileKind fileKind(const std::string& name) {
     CloseHandle(file);
     return disk ? FileKind::Regular : FileKind::Other;
 }
+
+namespace {
+
+// Runs on a thread of its own that the system starts for the event.
+BOOL WINAPI onConsoleEvent(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    sim::Host::cancel();
+    return TRUE;
+}
+
+}  // namespace
+
+void cancelOnInterrupt() { SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
 
 bool driveFolder(char letter, const std::string&, std::string*, std::string* error) {
     *error = "--drive " + std::string(1, letter) +

@@ -138,9 +138,21 @@ int run(const vt::tools::Options& options) {
     host.reset();
     host.setDrives(std::move(drives));
     vt::tools::Output out(stdout);
-    host.setOutput([&out](std::wstring_view text) { out.text(text); },
-                   [&out](std::wstring_view text) { out.line(L"[alert] " + std::wstring(text)); },
-                   [&out](std::wstring_view text) { out.line(L"[fail] " + std::wstring(text)); });
+    // Each text is written and let go. Nothing is thrown back into the
+    // host, which may be another module.
+    auto shown = [](auto write) {
+        return [write](std::wstring_view text) {
+            try {
+                write(text);
+            } catch (...) {
+            }
+        };
+    };
+    host.setOutput(
+        shown([&out](std::wstring_view text) { out.text(text); }),
+        shown([&out](std::wstring_view text) { out.line(L"[alert] " + std::wstring(text)); }),
+        shown([&out](std::wstring_view text) { out.line(L"[fail] " + std::wstring(text)); }));
+    vt::tools::cancelOnInterrupt();
 
     const std::string module = options.modulePath.empty()
                                    ? vt::tools::executableFolder() + vt::tools::kPluginFileName

@@ -420,6 +420,26 @@ TEST_F(SdsTest, EveryPrintingFunctionRefusesAValueTooLargeToPrintAlike) {
     EXPECT_EQ(text, L"(((1 1) (1 1)) ((1 1) (1 1)))");
 }
 
+TEST_F(SdsTest, ACancelledEvaluationEndsWithItsModuleCallDiscarded) {
+    ASSERT_EQ(sds_defun(L"sw", 3), RTNORM);
+    int command = 0;
+    onCall = [&] {
+        Host::cancel();  // as Ctrl-C does while the module works
+        command = sds_command(RTSTR, L"(setq b 1)", RTNONE);
+        sds_retlist(vt::build(RTSHORT, 1, RTNONE).get());
+    };
+    Host::EvalResult r = host().eval(L"(progn (setq a (sw)) (setq c 1))");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, L"Function cancelled");
+    EXPECT_EQ(command, RTERROR) << "a command of the cancelled call does not run";
+    EXPECT_FALSE(host().symbol(L"a"));
+    EXPECT_FALSE(host().symbol(L"b"));
+    EXPECT_FALSE(host().symbol(L"c"));
+    EXPECT_FALSE(Host::cancelRequested()) << "the cancellation ended with the evaluation";
+    onCall = nullptr;
+    EXPECT_TRUE(host().eval(L"(setq c 2)").ok);
+}
+
 TEST_F(SdsTest, RecordsAreKeptOnlyWhenAsked) {
     host().keepRecords(false);
     std::wstring shown;
