@@ -219,6 +219,7 @@ ValuePtr loadFile(State& state, std::wstring_view fileName) {
     if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
     // Form after form, as the host does: the forms before a bad one have run.
     const std::wstring text = platform::fromUtf8(bytes);
+    std::string().swap(bytes);  // the text alone is kept while it is evaluated
     ValuePtr value = nil();
     std::size_t pos = 0;
     while (ValuePtr form = readForm(text, &pos)) value = evaluate(state, form);

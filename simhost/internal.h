@@ -130,6 +130,9 @@ std::wstring cut(std::wstring_view text);
 // much of it is printed as is shown.
 std::wstring shownValue(const ValuePtr& v);
 
+// A string value that takes |text| over.
+ValuePtr stringOf(std::wstring&& text);
+
 // The value a module call gives when it ended in sds_retvoid (and princ
 // without arguments): nil to everything, but recognisable as "no value".
 ValuePtr voidValue();

@@ -124,6 +124,13 @@ ValuePtr string(std::wstring_view v) {
     return out;
 }
 
+ValuePtr stringOf(std::wstring&& text) {
+    auto out = std::make_shared<Value>();
+    out->kind = Value::Kind::Str;
+    out->text = std::move(text);
+    return out;
+}
+
 ValuePtr symbol(std::wstring_view name) {
     auto out = std::make_shared<Value>();
     out->kind = Value::Kind::Sym;

@@ -1,4 +1,5 @@
 // The Lisp reader: text to values.
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
@@ -98,13 +99,22 @@ class Reader {
         return list({symbol(L"QUOTE"), form()});
     }
 
+    // The characters up to the closing quote, at most: room for the text,
+    // so that a long literal is not copied as it grows.
+    std::size_t literalSpan() const {
+        std::size_t at = pos_;
+        while (at < text_.size() && text_[at] != L'"') at += text_[at] == L'\\' ? 2 : 1;
+        return std::min(at, text_.size()) - pos_;
+    }
+
     ValuePtr stringLiteral() {
         ++pos_;
         std::wstring out;
+        out.reserve(literalSpan());
         for (;;) {
             if (atEnd()) lispError(L"malformed string on input");
             wchar_t c = text_[pos_++];
-            if (c == L'"') return string(out);
+            if (c == L'"') return stringOf(std::move(out));
             if (c != L'\\') {
                 out += c;
                 continue;

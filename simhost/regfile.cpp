@@ -1,4 +1,5 @@
 // Registry export files, as regedit writes them.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -80,6 +81,8 @@ std::wstring_view trim(std::wstring_view s) {
 bool quoted(std::wstring_view& s, std::wstring* out) {
     if (s.empty() || s.front() != L'"') return false;
     out->clear();
+    out->reserve(std::min(s.find(L'"', 1),
+                          s.size()));  // room enough, so that a long text is not copied as it grows
     for (std::size_t i = 1; i < s.size(); ++i) {
         if (s[i] == L'"') {
             s.remove_prefix(i + 1);
@@ -220,10 +223,10 @@ bool parseRegFile(std::string_view bytes, std::vector<RegEntry>* entries, std::w
 bool importRegFile(std::string_view bytes, Registry& registry, std::wstring* error) {
     std::vector<Section> sections;
     if (!parse(bytes, &sections, error)) return false;
-    for (const Section& section : sections) {
+    for (Section& section : sections) {
         std::vector<Registry::NamedString> values;
         values.reserve(section.values.size());
-        for (const StringValue& v : section.values) values.emplace_back(v.name, v.value);
+        for (StringValue& v : section.values) values.emplace_back(v.name, std::move(v.value));
         if (values.empty()) continue;
         const std::size_t written = registry.setStrings(section.key, values);
         if (written < values.size()) {

@@ -160,7 +160,12 @@ bool runForms(std::FILE* in, bool interactive, sim::Host& host, Output& out) {
             if (first && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);  // as in a file
             first = false;
             const std::size_t from = pending.size();
-            pending += platform::fromUtf8(line);
+            if (pending.empty())
+                pending = platform::fromUtf8(line);
+            else
+                pending += platform::fromUtf8(line);
+            // A long line's bytes are not kept beside its text.
+            if (line.capacity() > 65536) std::string().swap(line);
             scanner.add(std::wstring_view(pending).substr(from));
         }
         if (!more && pending.find_first_not_of(L" \t\r\n") == std::wstring::npos) break;

@@ -174,7 +174,9 @@ int run(const vt::tools::Options& options) {
             return complain(kUsage, "cannot read " + file + ": " + why);
         }
         if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
-        Host::EvalResult result = host.eval(fromUtf8(bytes));
+        const std::wstring text = fromUtf8(bytes);
+        std::string().swap(bytes);  // the text alone is kept while it is evaluated
+        Host::EvalResult result = host.eval(text);
         if (out.failed()) return writeError(out);
         if (!result.ok) return reportLispError(out, result.error);
     }
