@@ -48,6 +48,15 @@ const wchar_t* kindName(Event::Kind kind) {
 std::atomic<bool> cancelFlag{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
+template <class Message>
+void setMessage(Host::EvalResult& result, Message message) noexcept {
+    try {
+        result.error = message;
+    } catch (...) {
+        result.error.clear();
+    }
+}
+
 template <class Body>
 Host::EvalResult guarded(Host::State& state, Body body) {
     Host::EvalResult result;
@@ -60,19 +69,22 @@ Host::EvalResult guarded(Host::State& state, Body body) {
         } else {
             result.noValue = true;
         }
-    } catch (const LispError& e) {
+    } catch (LispError& e) {
         result.ok = false;
-        result.error = e.message;
-    } catch (const std::bad_alloc&) {
-        result.ok = false;
-        result.error = kOutOfMemory;
-    } catch (const std::exception& e) {
-        result.ok = false;
-        std::string what = e.what();
-        result.error = L"host failure: " + std::wstring(what.begin(), what.end());
+        result.error = std::move(e.message);
     } catch (...) {
+        // The message may need memory that is not there: then it is empty.
         result.ok = false;
-        result.error = L"host failure";
+        try {
+            throw;
+        } catch (const std::bad_alloc&) {
+            setMessage(result, kOutOfMemory);
+        } catch (const std::exception& e) {
+            const std::string what = e.what();
+            setMessage(result, L"host failure: " + std::wstring(what.begin(), what.end()));
+        } catch (...) {
+            setMessage(result, L"host failure");
+        }
     }
     state.frames.resize(frames);
     // The cancellation ends with the outermost evaluation it stopped.

@@ -1,5 +1,6 @@
 #include "simhost/lisp_value.h"
 
+#include <algorithm>
 #include <iterator>
 #include <limits>
 
@@ -78,11 +79,24 @@ Value::~Value() {
         pending.pop_back();
         // Values are made mutable and handed out as const; the last owner may
         // take the elements over before the value goes.
-        if (last.use_count() == 1 && !last->items.empty()) {
-            auto& inner = const_cast<Value&>(*last).items;
-            std::move(inner.begin(), inner.end(), std::back_inserter(pending));
-            inner.clear();
+        if (last.use_count() != 1 || last->items.empty()) continue;
+        auto& inner = const_cast<Value&>(*last).items;
+        if (pending.capacity() - pending.size() < inner.size()) {
+            if (inner.capacity() - inner.size() >= pending.size()) {
+                // The elements still to release fit in the inner list's room.
+                std::move(pending.begin(), pending.end(), std::back_inserter(inner));
+                pending.clear();
+                pending.swap(inner);
+                continue;
+            }
+            try {
+                pending.reserve(std::max(pending.size() + inner.size(), 2 * pending.capacity()));
+            } catch (...) {
+                continue;  // no memory to take them over: |last| releases its own
+            }
         }
+        std::move(inner.begin(), inner.end(), std::back_inserter(pending));
+        inner.clear();
     }
 }
 

@@ -162,7 +162,7 @@ class VT_SIM_API Host {
         bool ok = true;
         ValuePtr value;        // null when the last form gave no value
         bool noValue = false;  // the last form was a call that ended in sds_retvoid
-        std::wstring error;    // when !ok
+        std::wstring error;    // when !ok; empty only when memory for it ran out
     };
     EvalResult eval(std::wstring_view source);
     // Calls a Lisp function (built-in, defun'd or the module's) by name.
