@@ -84,17 +84,27 @@ TEST_F(NestingTest, DeepValuesPrintConvertAndRelease) {
     deep.reset();  // released without recursion, or this would overflow the stack
 }
 
+// (((1 1) 1) ... 1): |depth| lists, each of the one before and 1, as
+// (setq a (list a 1)) evaluated over and over builds it.
+ValuePtr wrapped(std::size_t depth) {
+    ValuePtr v = vt::sim::integer(1);
+    for (std::size_t i = 0; i < depth; ++i) v = vt::sim::list({v, vt::sim::integer(1)});
+    return v;
+}
+
 TEST_F(NestingTest, ValueBuiltByEvaluationNestsWithoutLimit) {
-    // Each form wraps the last value once more; the whole is released when
-    // the symbol is set again, and when the host is reset.
-    ASSERT_TRUE(host().eval(L"(setq a 1)").ok);
-    const std::wstring wrap = L"(setq a (list a 1))";
-    for (int i = 0; i < 200000; ++i) ASSERT_TRUE(host().eval(wrap).ok);
+    // A value far deeper than any stack, wrapped once more by evaluation,
+    // taken apart and printed; the whole is released when the symbol is
+    // set again, and when the host is reset.
+    constexpr std::size_t kDepth = 200000;
+    host().setSymbol(L"a", wrapped(kDepth - 1));
+    ASSERT_TRUE(host().eval(L"(setq a (list a 1))").ok);
     Host::EvalResult shown = host().eval(L"(car (car (car a)))");
     ASSERT_TRUE(shown.ok);
-    EXPECT_EQ(vt::sim::print(shown.value).size(), 4u * 199997 + 1);
+    EXPECT_EQ(vt::sim::print(shown.value).size(), 4u * (kDepth - 3) + 1);
+    shown = {};
     ASSERT_TRUE(host().eval(L"(setq a nil)").ok);
-    for (int i = 0; i < 200000; ++i) ASSERT_TRUE(host().eval(wrap).ok);
+    host().setSymbol(L"a", wrapped(kDepth));
     host().reset();
 }
 

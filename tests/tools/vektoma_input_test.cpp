@@ -74,19 +74,23 @@ TEST(VektomaInputTest, DeeplyNestedValuesArePrintedAndReleased) {
 #if !defined(__SANITIZE_ADDRESS__)
 TEST(VektomaInputTest, AValueTooLargeToPrintIsALispError) {
     // A list of two lists that are one and the same, forty times over: small
-    // in memory, 2^40 atoms in print. The printing runs out of memory soon in
-    // a 32-bit process, and elsewhere under a limit on the address space.
+    // in memory, 2^40 atoms in print. Its print form is measured before any
+    // of it is written, and refused at once by whatever prints it; the limit
+    // on the address space keeps a printer that tried from taking the
+    // machine's memory.
     std::string grow = "(progn (setq a 1)";
     for (int i = 0; i < 40; ++i) grow += " (setq a (list a a))";
-    grow += ")";
+    grow += " nil)";
     struct Case {
         const char* name;
         std::vector<std::string> args;
         std::string input;
     };
     const Case cases[] = {
-        {"-e", {"-e", grow}, ""},
-        {"standard input", {}, grow + "\n"},
+        {"-e", {"-e", grow, "-e", "a"}, ""},
+        {"standard input", {}, grow + "\na\n"},
+        {"princ", {"-e", grow, "-e", "(princ a)"}, ""},
+        {"print", {"-e", grow, "-e", "(print a)"}, ""},
     };
     for (const Case& c : cases) {
 #if defined(_WIN32)
