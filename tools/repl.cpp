@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/path.h"
+#include "tools/system.h"
 
 namespace vt::tools {
 
@@ -109,11 +110,13 @@ enum class Read { Line, End, Interrupted };
 // broke the read off (the part of the line read is dropped).
 Read readLine(std::FILE* in, std::string* line) {
     line->clear();
+    interruptReads(true);
     int c = sim::Host::cancelRequested() ? EOF : 0;  // an interrupt before the read began
     while (c != EOF && (c = std::fgetc(in)) != EOF) {
         line->push_back(static_cast<char>(c));
         if (c == '\n') break;
     }
+    interruptReads(false);
     if (c == EOF && sim::Host::cancelRequested()) {
         std::clearerr(in);
         line->clear();

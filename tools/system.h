@@ -30,11 +30,13 @@ FileKind fileKind(const std::string& name);
 
 // Makes an interrupt (SIGINT, Ctrl-C; on Windows Ctrl-C and Ctrl-Break at
 // the console) cancel the host's evaluation in progress (Host::cancel)
-// instead of ending the process. A read of standard input that the
-// interrupt breaks off ends as at the end of the input, with the
+// instead of ending the process. A read or write that the interrupt comes
+// upon goes on, except while interruptReads(true): then a read of standard
+// input that it breaks off ends as at the end of the input, with the
 // cancellation requested. On POSIX an interrupt that the process was
 // started to ignore stays ignored.
 void cancelOnInterrupt();
+void interruptReads(bool on);
 
 // The folder that --drive X=|folder| maps drive X to: the existing folder
 // |folder| (named in UTF-8) as an absolute path. False, with a message,

@@ -45,16 +45,27 @@ namespace {
 
 extern "C" void onInterrupt(int) { sim::Host::cancel(); }
 
+bool interrupting = false;  // the handler is installed
+
+void handleInterrupts(bool restart) {
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = restart ? SA_RESTART : 0;
+    sigaction(SIGINT, &action, nullptr);
+}
+
 }  // namespace
 
 void cancelOnInterrupt() {
     struct sigaction before {};
     if (sigaction(SIGINT, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) return;
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a read at the prompt is broken off
-    sigaction(SIGINT, &action, nullptr);
+    handleInterrupts(true);
+    interrupting = true;
+}
+
+void interruptReads(bool on) {
+    if (interrupting) handleInterrupts(!on);
 }
 
 bool driveFolder(char letter, const std::string& folder, std::string* path, std::string* error) {

@@ -64,6 +64,8 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
 
 void cancelOnInterrupt() { SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
 
+void interruptReads(bool) {}  // a console read that Ctrl-C breaks off ends at once
+
 bool driveFolder(char letter, const std::string&, std::string*, std::string* error) {
     *error = "--drive " + std::string(1, letter) +
              "=...: on Windows drive letters are the system's (subst, or a drive of the Wine "
