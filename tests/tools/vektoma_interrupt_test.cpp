@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/temp_dir.h"
@@ -47,12 +48,30 @@ struct Session {
     void send(const std::string& text) const {
         ASSERT_EQ(write(input, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     }
+    Session() = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    Session(Session&& other) noexcept
+        : pid(std::exchange(other.pid, -1)),
+          input(std::exchange(other.input, -1)),
+          output(std::exchange(other.output, -1)),
+          seen(std::move(other.seen)) {}
+    // A command left running by a failed check is ended with the test.
+    ~Session() {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        close(input);
+        close(output);
+    }
+
     int status() {
         close(input);
         while (await("\x01never\x01")) {
         }
         int status = 0;
         waitpid(pid, &status, 0);
+        pid = -1;
         close(output);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
