@@ -131,9 +131,12 @@ struct Section {
     bool atRoot = false;
 };
 
-bool parse(std::string_view bytes, std::vector<Section>* sections, std::wstring* error) {
+// |owned|, when given, holds |bytes| and is emptied once they are text.
+bool parse(std::string_view bytes, std::vector<Section>* sections, std::wstring* error,
+           std::string* owned = nullptr) {
     std::wstring text;
     if (!decode(bytes, &text, error)) return false;
+    if (owned) std::string().swap(*owned);
     std::vector<Section> found;
     Section* section = nullptr;  // null before the first key line and after a removal
     bool header = false;
@@ -207,22 +210,8 @@ bool parse(std::string_view bytes, std::vector<Section>* sections, std::wstring*
     return true;
 }
 
-}  // namespace
-
-bool parseRegFile(std::string_view bytes, std::vector<RegEntry>* entries, std::wstring* error) {
-    std::vector<Section> sections;
-    if (!parse(bytes, &sections, error)) return false;
-    if (!entries) return true;
-    entries->clear();
-    for (Section& section : sections)
-        for (StringValue& v : section.values)
-            entries->push_back(RegEntry{section.key, std::move(v.name), std::move(v.value)});
-    return true;
-}
-
-bool importRegFile(std::string_view bytes, Registry& registry, std::wstring* error) {
-    std::vector<Section> sections;
-    if (!parse(bytes, &sections, error)) return false;
+// Writes what parse() found.
+bool import(std::vector<Section>& sections, Registry& registry, std::wstring* error) {
     for (Section& section : sections) {
         std::vector<Registry::NamedString> values;
         values.reserve(section.values.size());
@@ -238,6 +227,29 @@ bool importRegFile(std::string_view bytes, Registry& registry, std::wstring* err
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool parseRegFile(std::string_view bytes, std::vector<RegEntry>* entries, std::wstring* error) {
+    std::vector<Section> sections;
+    if (!parse(bytes, &sections, error)) return false;
+    if (!entries) return true;
+    entries->clear();
+    for (Section& section : sections)
+        for (StringValue& v : section.values)
+            entries->push_back(RegEntry{section.key, std::move(v.name), std::move(v.value)});
+    return true;
+}
+
+bool importRegFile(std::string_view bytes, Registry& registry, std::wstring* error) {
+    std::vector<Section> sections;
+    return parse(bytes, &sections, error) && import(sections, registry, error);
+}
+
+bool importRegFile(std::string* bytes, Registry& registry, std::wstring* error) {
+    std::vector<Section> sections;
+    return parse(*bytes, &sections, error, bytes) && import(sections, registry, error);
 }
 
 }  // namespace vt::sim

@@ -149,5 +149,8 @@ VT_SIM_API bool parseRegFile(std::string_view bytes, std::vector<RegEntry>* entr
 // file's size. False, with a message naming the line, when it is not good
 // or the registry refuses a key or value (those before it stay written).
 VT_SIM_API bool importRegFile(std::string_view bytes, Registry& registry, std::wstring* error);
+// The same for bytes that it takes over: |*bytes| is emptied as soon as they
+// are text, so that a long file is not held twice.
+VT_SIM_API bool importRegFile(std::string* bytes, Registry& registry, std::wstring* error);
 
 }  // namespace vt::sim

@@ -173,6 +173,16 @@ std::vector<std::uint8_t> stringBytes(std::wstring_view value) {
     return bytes;
 }
 
+// A string value written from its text itself, terminating NUL and all,
+// so that a long value is not copied on its way.
+bool setStringValue(HKEY key, std::wstring_view name, const std::wstring& value) {
+    if (!acceptedValueName(name)) return false;
+    const std::wstring valueName(name);
+    const auto size = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
+    return RegSetValueExW(key, valueName.c_str(), 0, REG_SZ,
+                          reinterpret_cast<const BYTE*>(value.c_str()), size) == ERROR_SUCCESS;
+}
+
 }  // namespace
 
 bool Registry::setString(std::wstring_view keyPath, std::wstring_view name,
@@ -186,7 +196,7 @@ std::size_t Registry::setStrings(std::wstring_view keyPath,
     if (!createPath(splitPath(keyPath), KEY_SET_VALUE, &key)) return 0;
     std::size_t written = 0;
     for (const auto& [name, value] : values) {
-        if (!setValue(key.get(), name, REG_SZ, stringBytes(value))) break;
+        if (!setStringValue(key.get(), name, value)) break;
         ++written;
     }
     return written;

@@ -77,7 +77,7 @@ bool importRegistry(const std::string& path, std::string* error) {
         return false;
     }
     std::wstring refusal;
-    if (!vt::sim::importRegFile(bytes, Host::instance().registry(), &refusal)) {
+    if (!vt::sim::importRegFile(&bytes, Host::instance().registry(), &refusal)) {
         *error = path + ": " + toUtf8(refusal);
         return false;
     }

@@ -83,7 +83,9 @@ TEST_F(RegImportTest, ManyValuesUnderADeepKeyAndKeysGivenTwice) {
     body += keyLine(kBase) + L"\"top\"=\"t\"\r\n" + keyLine(key);
     for (int i = 0; i < 2000; ++i) body += L"\"b" + std::to_wstring(i) + L"\"=\"y\"\r\n";
     std::wstring error;
-    ASSERT_TRUE(vt::sim::importRegFile(file(body), reg(), &error)) << toUtf8(error);
+    std::string bytes = file(body);
+    ASSERT_TRUE(vt::sim::importRegFile(&bytes, reg(), &error)) << toUtf8(error);
+    EXPECT_TRUE(bytes.empty()) << "the bytes taken over are let go";
     for (const wchar_t* name : {L"a0", L"A1999", L"b0", L"b1999"})
         EXPECT_NE(reg().find(key, name), nullptr) << toUtf8(name);
     EXPECT_NE(reg().find(kBase, L"top"), nullptr);
