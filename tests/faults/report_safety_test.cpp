@@ -16,11 +16,13 @@
 
 #include "platform/fs.h"
 #include "sumsort/summation.h"
+#include "tests/support/numbered_sums.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using vt::test::strayFiles;
 using vt::test::TempDir;
 
 std::vector<std::wstring> gAlerts;
@@ -35,36 +37,18 @@ int summation(const TempDir& dir, const std::vector<std::wstring>& stems, int ty
 // Four quantity files over 20,000 keys, large enough for a report written
 // in several pieces; and the report they give.
 struct Input {
-    std::vector<std::wstring> stems = {L"F0", L"F1", L"F2", L"F3"};
+    std::vector<std::wstring> stems = vt::test::kNumberedStems;
     std::string report;
 };
 
 Input writeInput(const TempDir& dir) {
     Input input;
-    std::string catalogue;
-    for (int f = 0; f < 4; ++f) {
-        std::string text;
-        for (int i = 0; i < 20000; ++i) text += std::to_string((i * 7 + f) % 20000) + " 1.25\r\n";
-        dir.write("F" + std::to_string(f) + ".e01", text);
-    }
-    for (int i = 0; i < 20000; i += 2) catalogue += "(\"" + std::to_string(i) + "\" \"ks\")\r\n";
-    dir.write("vyrobky.f01", catalogue);
+    vt::test::writeNumberedSums(dir, 20000);
     EXPECT_EQ(summation(dir, input.stems), vt::kSummationDone);
     input.report = dir.read("01.tmp");
     EXPECT_NE(input.report.find("(\"14\" \"ks\" \"1.25\" \"1.25\" \"1.25\" \"1.25\" \"5.00\")\r\n"),
               std::string::npos);
     return input;
-}
-
-// Files of the folder other than the inputs and the report.
-std::vector<std::string> strayFiles(const TempDir& dir) {
-    std::vector<std::string> stray;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) {
-        const std::string leaf = entry.path().filename().string();
-        if (leaf != "01.tmp" && leaf != "vyrobky.f01" && leaf.find(".e01") == std::string::npos)
-            stray.push_back(leaf);
-    }
-    return stray;
 }
 
 // The platform's file system, with the process killed when the chosen

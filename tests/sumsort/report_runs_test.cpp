@@ -28,18 +28,19 @@
 
 #include "platform/utf8.h"
 #include "sumsort/summation.h"
+#include "tests/support/numbered_sums.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using vt::test::strayFiles;
 using vt::test::TempDir;
 
-const std::vector<std::wstring> kStems = {L"F0", L"F1", L"F2", L"F3"};
-
 int summation(const TempDir& dir, int typ = 1) {
-    return vt::runSummation(kStems, dir.file(L"01.tmp"), typ, dir.name() + L"\\", L"01", nullptr);
+    return vt::runSummation(vt::test::kNumberedStems, dir.file(L"01.tmp"), typ, dir.name() + L"\\",
+                            L"01", nullptr);
 }
 
 // The inputs of vt_report_runner: four quantity files over 5,000 keys, and
@@ -51,14 +52,7 @@ struct Reports {
 };
 
 Reports writeInput(const TempDir& dir) {
-    std::string catalogue;
-    for (int f = 0; f < 4; ++f) {
-        std::string text;
-        for (int i = 0; i < 5000; ++i) text += std::to_string((i * 7 + f) % 5000) + " 1.25\r\n";
-        dir.write("F" + std::to_string(f) + ".e01", text);
-    }
-    for (int i = 0; i < 5000; i += 2) catalogue += "(\"" + std::to_string(i) + "\" \"ks\")\r\n";
-    dir.write("vyrobky.f01", catalogue);
+    vt::test::writeNumberedSums(dir, 5000);
     Reports reports;
     EXPECT_EQ(summation(dir, 0), vt::kSummationDone);
     reports.totalsOnly = dir.read("01.tmp");
@@ -66,17 +60,6 @@ Reports writeInput(const TempDir& dir) {
     reports.withColumns = dir.read("01.tmp");
     EXPECT_GT(reports.totalsOnly.size(), std::size_t{1} << 16);
     return reports;
-}
-
-// Files of the folder other than the inputs and the report.
-std::vector<std::string> strayFiles(const TempDir& dir) {
-    std::vector<std::string> stray;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) {
-        const std::string leaf = entry.path().filename().string();
-        if (leaf != "01.tmp" && leaf != "vyrobky.f01" && leaf.find(".e01") == std::string::npos)
-            stray.push_back(leaf);
-    }
-    return stray;
 }
 
 std::unique_ptr<vt::test::StartedProcess> startRunner(const TempDir& dir, int runs,
