@@ -125,9 +125,8 @@ class NoFiles final : public vt::platform::FileSystem {
     }
     bool replace(std::wstring_view, std::wstring_view) override { return false; }
     bool remove(std::wstring_view) override { return false; }
-    Reuse emptyForReuse(std::wstring_view, std::wstring_view, std::wstring_view) noexcept override {
-        return {};
-    }
+    bool removeUnheld(std::wstring_view) override { return false; }
+    std::vector<std::wstring> namesBeside(std::wstring_view) override { return {}; }
 };
 
 // A fresh host with the plug-in loaded into it.
