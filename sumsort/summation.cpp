@@ -1,6 +1,7 @@
 #include "sumsort/summation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -215,7 +216,7 @@ class UnfinishedReport {
     }
 
     std::wstring nextName() {
-        static std::uint32_t serial = 0;
+        static std::atomic<std::uint32_t> serial{0};
         if (process_.empty()) process_ = std::to_wstring(platform::processId());
         return unfinishedName(reportName_, process_, ++serial);
     }

@@ -20,9 +20,6 @@
 #include "platform/fs.h"
 #include "platform/path.h"
 
-#ifndef O_BINARY
-#define O_BINARY 0
-#endif
 #ifndef O_CLOEXEC
 #define O_CLOEXEC 0
 #endif
@@ -42,10 +39,12 @@ bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// No terminal opened here becomes the controlling terminal of a host
+// process that has none.
 int openOnce(const char* path, int flags) {
     int fd;
     do {
-        fd = ::open(path, flags | O_BINARY | O_CLOEXEC, 0666);
+        fd = ::open(path, flags | O_CLOEXEC | O_NOCTTY, 0666);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }

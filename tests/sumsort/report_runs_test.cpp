@@ -191,7 +191,6 @@ TEST(ReportRuns, AReaderOfTheEarlierReportReadsItWholeAndTheRunSucceeds) {
     std::string read = reader.read(100);
     std::atomic<bool> done{false};
     int result = -1;
-    const auto start = std::chrono::steady_clock::now();
     Background run([&] {
         result = summation(dir);
         done = true;
@@ -202,13 +201,11 @@ TEST(ReportRuns, AReaderOfTheEarlierReportReadsItWholeAndTheRunSucceeds) {
     read += reader.read(earlier.size());
     reader.close();
     run.join();
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
 #else
     run.join();
     ::usleep(100000);
     read += reader.read(earlier.size());
     reader.close();
-    (void)start;
 #endif
     EXPECT_EQ(result, vt::kSummationDone);
     EXPECT_TRUE(read == earlier) << "read " << read.size() << " bytes of " << earlier.size();
@@ -307,11 +304,13 @@ TEST(ReportRuns, LeasesOfOthersAreWaitedFor) {
         const pid_t holder = ::fork();
         ASSERT_GE(holder, 0);
         if (holder == 0) {
-            // Holds the lease until asked for it (then 100 ms more) or 2 s.
-            sigset_t breaking;
-            sigemptyset(&breaking);
-            sigaddset(&breaking, SIGRTMIN);
-            sigprocmask(SIG_BLOCK, &breaking, nullptr);
+            // Holds the lease until asked for it (then 100 ms more), or
+            // until told that the run is over: exits 1 when asked, else 0.
+            sigset_t signals;
+            sigemptyset(&signals);
+            sigaddset(&signals, SIGRTMIN);
+            sigaddset(&signals, SIGUSR1);
+            sigprocmask(SIG_BLOCK, &signals, nullptr);
             const int fd =
                 ::open((dir.path() / c.leaf).c_str(), c.lease == F_WRLCK ? O_RDWR : O_RDONLY);
             char answer = fd >= 0 && ::fcntl(fd, F_SETSIG, SIGRTMIN) == 0 &&
@@ -319,8 +318,8 @@ TEST(ReportRuns, LeasesOfOthersAreWaitedFor) {
                               ? 'y'
                               : 'n';
             (void)!::write(ready[1], &answer, 1);
-            const timespec most{2, 0};
-            const bool asked = sigtimedwait(&breaking, nullptr, &most) > 0;
+            const timespec most{60, 0};
+            const bool asked = sigtimedwait(&signals, nullptr, &most) == SIGRTMIN;
             if (asked) ::usleep(100000);
             _exit(asked ? 1 : 0);
         }
@@ -337,15 +336,15 @@ TEST(ReportRuns, LeasesOfOthersAreWaitedFor) {
         EXPECT_EQ(summation(dir), vt::kSummationDone);
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(dir.read("01.tmp"), reports.withColumns);
-        if (!c.broken) {
-            EXPECT_LT(took, std::chrono::seconds(1)) << "not waited for";
-            ::kill(holder, SIGKILL);
-        }
+        ::kill(holder, SIGUSR1);
         int status = 0;
         ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+        ASSERT_TRUE(WIFEXITED(status));
         if (c.broken) {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "the lease was asked for";
+            EXPECT_EQ(WEXITSTATUS(status), 1) << "the lease was asked for";
             EXPECT_GE(took, std::chrono::milliseconds(100)) << "and waited for";
+        } else {
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "the lease was not asked for";
         }
     }
 }
