@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/device_names.h"
 #include "platform/path.h"
 
 namespace vt::platform {
@@ -10,18 +11,6 @@ namespace {
 bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 wchar_t upper(wchar_t c) { return c >= L'a' && c <= L'z' ? c - L'a' + L'A' : c; }
-
-// Whether Windows takes |part| for a device: its name before the first dot,
-// without the spaces that end it, is one of the reserved names.
-bool isDeviceName(std::wstring_view part) {
-    std::wstring_view base = part.substr(0, part.find(L'.'));
-    while (!base.empty() && base.back() == L' ') base.remove_suffix(1);
-    std::wstring name;
-    for (const wchar_t c : base) name += upper(c);
-    if (name == L"CON" || name == L"PRN" || name == L"AUX" || name == L"NUL") return true;
-    return name.size() == 4 && (name.starts_with(L"COM") || name.starts_with(L"LPT")) &&
-           name[3] >= L'1' && name[3] <= L'9';
-}
 
 bool hasForbiddenCharacter(std::wstring_view part) {
     for (const wchar_t c : part)

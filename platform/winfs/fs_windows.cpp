@@ -8,6 +8,7 @@
 // byte far past any text, which removeUnheld looks for.
 #include <string>
 
+#include "platform/device_names.h"
 #include "platform/fs.h"
 #include "platform/winapi/win32.h"
 
@@ -41,9 +42,12 @@ std::wstring systemName(std::wstring_view name) {
     return L"\\\\?\\" + full;
 }
 
-// A zero inside the name would cut it short and name another file.
+// A zero inside the name would cut it short and name another file; a
+// name that Windows gives a device (COM1.e01) would open the device.
 bool plainName(std::wstring_view name) {
-    return !name.empty() && name.find(L'\0') == std::wstring_view::npos;
+    if (name.empty() || name.find(L'\0') != std::wstring_view::npos) return false;
+    const std::size_t separator = name.find_last_of(L"\\/");
+    return !isDeviceName(separator == std::wstring_view::npos ? name : name.substr(separator + 1));
 }
 
 // What stands behind a refused access to |name|: nothing there; a folder
