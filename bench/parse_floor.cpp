@@ -4,8 +4,8 @@
 #include <memory>
 #include <optional>
 
+#include "bench/floor_scan.h"
 #include "platform/fs.h"
-#include "sumsort/record_scan.h"
 
 namespace vt::bench {
 

@@ -15,67 +15,52 @@
 
 namespace vt {
 
-// The quantity field that starts at |p| and ends at |end| or at the first
-// space before it.
-inline double scanQuantity(const char* p, const char* end) {
-    const char* const start = p;
-    const bool negative = p < end && *p == '-';
-    if (negative) ++p;
-    std::uint64_t digits = 0;
-    int count = 0;
-    while (p < end && static_cast<unsigned char>(*p - '0') < 10) {
-        digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
-        ++count;
+// A plain decimal ("12", "-0.25") read from |p| on, as far as its sign,
+// digits and point go, never past |end|.
+struct PlainDecimal {
+    const char* stop;  // the first byte not taken
+    bool negative;
+    std::uint64_t digits;  // all its digits as one integer
+    int count;             // how many digits
+    int fraction;          // how many of them follow the point
+
+    // Up to 15 digits and the power of ten are exact doubles: one division
+    // gives the correctly rounded value.
+    bool exact() const { return count > 0 && count <= 15; }
+    double value() const {
+        const double v = static_cast<double>(digits) / kPowersOfTen[fraction];
+        return negative ? -v : v;
     }
-    int fraction = 0;
+};
+
+inline PlainDecimal readPlainDecimal(const char* p, const char* end) {
+    PlainDecimal d{p, false, 0, 0, 0};
+    d.negative = p < end && *p == '-';
+    if (d.negative) ++p;
+    while (p < end && static_cast<unsigned char>(*p - '0') < 10) {
+        d.digits = d.digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
+        ++d.count;
+    }
     if (p < end && *p == '.') {
         ++p;
         while (p < end && static_cast<unsigned char>(*p - '0') < 10) {
-            digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
-            ++fraction;
+            d.digits = d.digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
+            ++d.fraction;
         }
-        count += fraction;
+        d.count += d.fraction;
     }
-    if (count > 0 && count <= 15 && (p == end || *p == ' ')) {
-        // Up to 15 digits and the power of ten are exact doubles: one
-        // division gives the correctly rounded value.
-        const double value = static_cast<double>(digits) / kPowersOfTen[fraction];
-        return negative ? -value : value;
-    }
-    const void* space = std::memchr(start, ' ', static_cast<std::size_t>(end - start));
-    const char* const stop = space != nullptr ? static_cast<const char*>(space) : end;
-    return parseQuantity(std::string_view(start, static_cast<std::size_t>(stop - start)));
+    d.stop = p;
+    return d;
 }
 
-// Calls fn(key, quantity) for each record of |text| (up to its end; a 0x1A
-// is the caller's business), in order, finding each line's end and its
-// first space with memchr.
-template <typename Fn>
-void forEachRecord(std::string_view text, Fn&& fn) {
-    const char* p = text.data();
-    const char* const last = p + text.size();
-    while (p < last) {
-        const char* const start = p;
-        const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(last - p));
-        const char* end;
-        if (lf != nullptr) {
-            end = static_cast<const char*>(lf);
-            p = end + 1;
-            if (end > start && end[-1] == '\r') --end;
-        } else {
-            end = last;
-            p = last;
-        }
-        if (end == start) continue;
-        const void* space = std::memchr(start, ' ', static_cast<std::size_t>(end - start));
-        if (space == nullptr) {
-            fn(std::string_view(start, static_cast<std::size_t>(end - start)), 0.0);
-            continue;
-        }
-        const char* const keyEnd = static_cast<const char*>(space);
-        fn(std::string_view(start, static_cast<std::size_t>(keyEnd - start)),
-           scanQuantity(keyEnd + 1, end));
-    }
+// The quantity field that starts at |p| and ends at |end| or at the first
+// space before it.
+inline double scanQuantity(const char* p, const char* end) {
+    const PlainDecimal d = readPlainDecimal(p, end);
+    if (d.exact() && (d.stop == end || *d.stop == ' ')) return d.value();
+    const void* space = std::memchr(p, ' ', static_cast<std::size_t>(end - p));
+    const char* const stop = space != nullptr ? static_cast<const char*>(space) : end;
+    return parseQuantity(std::string_view(p, static_cast<std::size_t>(stop - p)));
 }
 
 namespace record_scan {
@@ -99,9 +84,11 @@ inline std::uint64_t bytesEqual(std::uint64_t w, char c) {
 #define VT_RECORD_CALLBACK
 #endif
 
-// The same as forEachRecord, for a text followed by at least 8 readable
-// bytes (of any value): spaces and line feeds are looked for 8 bytes at a
-// time, and a plain decimal that ends its line tells where the line ends.
+// Calls fn(key, quantity) for each record of |text| (up to its end; a 0x1A
+// is the caller's business), in order. The text is followed by at least 8
+// readable bytes (of any value): spaces and line feeds are looked for 8
+// bytes at a time, and a plain decimal that ends its line tells where the
+// line ends.
 template <typename Fn>
 void forEachPaddedRecord(std::string_view text, Fn&& fn) {
     using record_scan::bytesEqual;
@@ -135,24 +122,8 @@ void forEachPaddedRecord(std::string_view text, Fn&& fn) {
         }
         const std::string_view key(start, static_cast<std::size_t>(hit - start));
         // A plain decimal right after the space, ended by the line's end.
-        const char* q = hit + 1;
-        const bool negative = q < last && *q == '-';
-        if (negative) ++q;
-        std::uint64_t digits = 0;
-        int count = 0;
-        while (q < last && static_cast<unsigned char>(*q - '0') < 10) {
-            digits = digits * 10 + static_cast<std::uint64_t>(*q++ - '0');
-            ++count;
-        }
-        int fraction = 0;
-        if (q < last && *q == '.') {
-            ++q;
-            while (q < last && static_cast<unsigned char>(*q - '0') < 10) {
-                digits = digits * 10 + static_cast<std::uint64_t>(*q++ - '0');
-                ++fraction;
-            }
-            count += fraction;
-        }
+        const PlainDecimal d = readPlainDecimal(hit + 1, last);
+        const char* const q = d.stop;
         const char* next = nullptr;
         if (q == last) {
             next = last;
@@ -161,10 +132,9 @@ void forEachPaddedRecord(std::string_view text, Fn&& fn) {
         } else if (*q == '\r' && q + 1 < last && q[1] == '\n') {
             next = q + 2;
         }
-        if (next != nullptr && count > 0 && count <= 15) {
-            const double value = static_cast<double>(digits) / kPowersOfTen[fraction];
+        if (next != nullptr && d.exact()) {
             p = next;
-            fn(key, negative ? -value : value);
+            fn(key, d.value());
             continue;
         }
         // Anything else: the line's end, then the field the long way.

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/floor_scan.h"
 #include "tests/support/record_lines.h"
 
 namespace {
@@ -42,7 +43,7 @@ std::pair<Records, Records> scans(const std::string& text, const std::string& af
             out.emplace_back(std::string(key), std::bit_cast<std::uint64_t>(quantity));
         };
     };
-    vt::forEachRecord(view, into(plain));
+    vt::bench::forEachRecord(view, into(plain));
     vt::forEachPaddedRecord(view, into(padded));
     return {plain, padded};
 }
