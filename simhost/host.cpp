@@ -72,19 +72,17 @@ Host::EvalResult guarded(Host::State& state, Body body) {
     } catch (LispError& e) {
         result.ok = false;
         result.error = std::move(e.message);
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         // The message may need memory that is not there: then it is empty.
         result.ok = false;
-        try {
-            throw;
-        } catch (const std::bad_alloc&) {
-            setMessage(result, kOutOfMemory);
-        } catch (const std::exception& e) {
-            const std::string what = e.what();
-            setMessage(result, L"host failure: " + std::wstring(what.begin(), what.end()));
-        } catch (...) {
-            setMessage(result, L"host failure");
-        }
+        setMessage(result, kOutOfMemory);
+    } catch (const std::exception& e) {
+        result.ok = false;
+        const std::string what = e.what();
+        setMessage(result, L"host failure: " + std::wstring(what.begin(), what.end()));
+    } catch (...) {
+        result.ok = false;
+        setMessage(result, L"host failure");
     }
     state.frames.resize(frames);
     // The cancellation ends with the outermost evaluation it stopped.

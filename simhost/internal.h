@@ -18,11 +18,6 @@ struct LispError {
     std::wstring message;
 };
 
-// The errors of the host's Lisp that are not about the program: memory
-// ran out, and Ctrl-C.
-inline constexpr const wchar_t* kOutOfMemory = L"out of memory";
-inline constexpr const wchar_t* kCancelled = L"Function cancelled";
-
 // Whether Host::cancel() asked the evaluation in progress to stop.
 bool cancelRequested() noexcept;
 
@@ -59,6 +54,10 @@ struct Host::State {
     template <class Detail>
     void record(Event::Kind kind, std::wstring_view name, Detail detail, int status) {
         if (keep) transcript.push_back(Event{kind, std::wstring(name), detail(), status});
+    }
+    // Sets the status of the event recorded at |at|, when it was recorded.
+    void amend(std::size_t at, int status) {
+        if (at < transcript.size()) transcript[at].status = status;
     }
     void write(std::wstring_view text);
     void alert(std::wstring_view text);

@@ -56,7 +56,7 @@ class Linker final : public OdRxDynamicLinker {
                 [&] { return std::wstring(silent ? L"1" : L"0"); }, RTNORM);
             if (state.faults.linker.strikes() ||
                 !platform::platformFileSystem().openForReading(fileName.view())) {
-                if (at < state.transcript.size()) state.transcript[at].status = RTERROR;
+                state.amend(at, RTERROR);
                 VT_ODRX_RETURN(OdRxModulePtr);
             }
             VT_ODRX_RETURN(OdRxModulePtr, new LinkedModule(std::wstring(fileName.view())));

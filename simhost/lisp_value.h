@@ -62,6 +62,11 @@ inline constexpr std::uint64_t kPrintLimit = std::uint64_t{1} << 28;
 inline constexpr const wchar_t* kTooLargeToPrint =
     L"out of memory: the value is too large to print";
 
+// The errors of the host's Lisp that are not about the program: memory
+// ran out, and Ctrl-C.
+inline constexpr const wchar_t* kOutOfMemory = L"out of memory";
+inline constexpr const wchar_t* kCancelled = L"Function cancelled";
+
 // Writes the print form (|quoted|) or the princ form of |v| piece by piece,
 // each piece a few thousand characters at most, through |write|, which
 // answers false to stop. Nothing is thrown.

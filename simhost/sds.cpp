@@ -142,12 +142,6 @@ int evaluateCommand(const std::wstring& text) {
     return ran(vt::sim::Host::instance().eval(text)) ? RTNORM : RTERROR;
 }
 
-// Sets the status of the event recorded at |at|, when it was recorded.
-void amend(std::size_t at, int status) {
-    auto& transcript = host().transcript;
-    if (at < transcript.size()) transcript[at].status = status;
-}
-
 }  // namespace
 
 extern "C" {
@@ -292,7 +286,7 @@ int sds_invoke(const sds_resbuf* args, sds_resbuf** result) {
         values.erase(values.begin());
         vt::sim::Host::EvalResult run = vt::sim::Host::instance().call(name, values);
         const int status = ran(run) ? RTNORM : RTERROR;
-        amend(at, status);
+        host().amend(at, status);
         if (run.ok && result && run.value) *result = handOut(run.value);
         return status;
     } catch (...) {
@@ -332,7 +326,7 @@ int sds_command(int rtype, ...) {
         state.record(
             Event::Kind::Command, L"", [&] { return detail; }, RTNORM);
         const int status = oneText ? evaluateCommand(detail) : RTREJ;
-        amend(at, status);
+        host().amend(at, status);
         return status;
     } catch (...) {
         failCall();

@@ -92,11 +92,11 @@ bool printValue(Output& out, const sim::ValuePtr& value, std::wstring* error) {
             *error = sim::kTooLargeToPrint;
             break;
         case sim::PrintOutcome::Cancelled:
-            *error = L"Function cancelled";
+            *error = sim::kCancelled;
             break;
         case sim::PrintOutcome::OutOfMemory:
         case sim::PrintOutcome::Stopped:
-            *error = L"out of memory";
+            *error = sim::kOutOfMemory;
             break;
     }
     return false;
@@ -150,7 +150,7 @@ bool runForms(std::FILE* in, bool interactive, sim::Host& host, Output& out) {
             pending.clear();
             scanner.clear();
             if (!interactive) {
-                report(L"Function cancelled");
+                report(sim::kCancelled);
                 return false;
             }
             sim::Host::clearCancel();

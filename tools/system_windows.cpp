@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/device_names.h"
 #include "platform/path.h"
 #include "platform/winapi/win32.h"
 #include "simhost/simhost.h"
@@ -41,7 +42,10 @@ FileKind fileKind(const std::string& name) {
     if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::Missing;
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileKind::Folder;
     // A device (NUL, CON, COM1) has attributes too: only a file on a disk
-    // is regular.
+    // is regular. A name Windows gives a device is not opened to learn it.
+    const std::size_t separator = wide.find_last_of(L"\\/");
+    if (platform::isDeviceName(separator == std::wstring::npos ? wide : wide.substr(separator + 1)))
+        return FileKind::Other;
     HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, 0, nullptr);

@@ -9,6 +9,7 @@ cd "$1"
 objdump=$2
 faults=()
 expected="INSTALL.txt SHA256SUMS vektoma.reg vtdrx.dll vtdrx.dll.debug"
+summed="${expected/SHA256SUMS /} "
 found=$(find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
 [ "$found" = "$expected" ] || faults+=("the package holds: $found")
 sections=$("$objdump" -h vtdrx.dll)
@@ -16,7 +17,7 @@ grep -q ' \.debug_' <<<"$sections" && faults+=("vtdrx.dll has debug sections")
 grep -q ' \.gnu_debuglink ' <<<"$sections" || faults+=("vtdrx.dll has no debug link")
 grep -q ' \.debug_info ' < <("$objdump" -h vtdrx.dll.debug) || faults+=("vtdrx.dll.debug has no .debug_info")
 sha256sum --quiet -c SHA256SUMS || faults+=("SHA256SUMS does not match")
-[ "$(cut -d' ' -f3 SHA256SUMS | tr '\n' ' ')" = "INSTALL.txt vektoma.reg vtdrx.dll vtdrx.dll.debug " ] ||
+[ "$(cut -d' ' -f3 SHA256SUMS | tr '\n' ' ')" = "$summed" ] ||
   faults+=("SHA256SUMS names: $(cut -d' ' -f3 SHA256SUMS | tr '\n' ' ')")
 for text in INSTALL.txt vektoma.reg; do
   [ "$(grep -c $'\r$' "$text")" = "$(wc -l <"$text")" ] || faults+=("$text has lines without CR LF")
