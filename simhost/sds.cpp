@@ -111,6 +111,19 @@ void failCall() {
     if (Frame* call = currentCall()) call->failed = true;
 }
 
+// A request of the call in progress: refused with |refused| once the call
+// has failed; the host running out of memory in |body| fails the call.
+template <class R, class Body>
+R request(R refused, Body body) noexcept {
+    if (callFailed()) return refused;
+    try {
+        return body();
+    } catch (...) {
+        failCall();
+        return refused;
+    }
+}
+
 // The one value a list stands for: a single item is that item, several
 // items are a list of them.
 bool singleValue(const sds_resbuf* chain, ValuePtr* value) {
@@ -147,9 +160,8 @@ int evaluateCommand(const std::wstring& text) {
 extern "C" {
 
 int sds_defun(const wchar_t* name, short funcno) {
-    try {
+    return request<int>(0, [&]() -> int {
         auto& state = host();
-        if (callFailed()) return 0;
         const std::wstring text = name ? name : L"";
         const bool refused = state.faults.defun.strikes() || text.empty();
         const int answer = refused ? 0 : RTNORM;
@@ -167,10 +179,7 @@ int sds_defun(const wchar_t* name, short funcno) {
         fn->integer = funcno;
         state.symbols[vt::sim::fold(text)] = fn;
         return RTNORM;
-    } catch (...) {
-        failCall();
-        return 0;
-    }
+    });
 }
 
 int sds_getfuncode(void) {
@@ -186,18 +195,14 @@ int sds_getfuncode(void) {
 }
 
 sds_resbuf* sds_getargs(void) {
-    try {
-        if (callFailed()) return nullptr;
+    return request<sds_resbuf*>(nullptr, [&]() -> sds_resbuf* {
         Frame* call = currentCall();
         static const std::vector<ValuePtr> none;
         const std::vector<ValuePtr>& args = call ? call->args : none;
         host().record(
             Event::Kind::GetArgs, L"", [&] { return printed(args); }, RTNORM);
         return args.empty() ? nullptr : handOut(args);
-    } catch (...) {
-        failCall();
-        return nullptr;
-    }
+    });
 }
 
 sds_resbuf* sds_buildlist(int rtype, ...) {
@@ -221,9 +226,8 @@ int sds_relrb(sds_resbuf* rb) {
 }
 
 int sds_putsym(const wchar_t* name, sds_resbuf* value) {
-    try {
+    return request<int>(RTERROR, [&]() -> int {
         auto& state = host();
-        if (callFailed()) return RTERROR;
         const std::wstring text = name ? name : L"";
         std::vector<ValuePtr> values;
         const bool wellFormed = vt::sim::fromResbuf(value, &values) && values.size() == 1;
@@ -234,17 +238,13 @@ int sds_putsym(const wchar_t* name, sds_resbuf* value) {
             Event::Kind::PutSym, text, [&] { return printedChain(value); }, status);
         if (status == RTNORM) state.symbols[vt::sim::fold(text)] = values.front();
         return status;
-    } catch (...) {
-        failCall();
-        return RTERROR;
-    }
+    });
 }
 
 int sds_getsym(const wchar_t* name, sds_resbuf** value) {
-    try {
+    if (value) *value = nullptr;
+    return request<int>(RTERROR, [&]() -> int {
         auto& state = host();
-        if (value) *value = nullptr;
-        if (callFailed()) return RTERROR;
         const std::wstring text = name ? name : L"";
         vt::sim::Faults::Getsym* fault = faultFor(state.faults.getsym, text);
         const bool struck = fault && fault->fault.strikes();
@@ -261,17 +261,13 @@ int sds_getsym(const wchar_t* name, sds_resbuf** value) {
             status);
         if (status == RTNORM && hasValue) *value = handOut(answer);
         return status;
-    } catch (...) {
-        failCall();
-        return RTERROR;
-    }
+    });
 }
 
 int sds_invoke(const sds_resbuf* args, sds_resbuf** result) {
-    try {
+    if (result) *result = nullptr;
+    return request<int>(RTERROR, [&]() -> int {
         auto& state = host();
-        if (result) *result = nullptr;
-        if (callFailed()) return RTERROR;
         std::vector<ValuePtr> values;
         const bool wellFormed = vt::sim::fromResbuf(args, &values);
         auto detail = [&] { return wellFormed ? printed(values) : std::wstring(L"<malformed>"); };
@@ -289,10 +285,7 @@ int sds_invoke(const sds_resbuf* args, sds_resbuf** result) {
         host().amend(at, status);
         if (run.ok && result && run.value) *result = handOut(run.value);
         return status;
-    } catch (...) {
-        failCall();
-        return RTERROR;
-    }
+    });
 }
 
 int sds_command(int rtype, ...) {
@@ -335,9 +328,8 @@ int sds_command(int rtype, ...) {
 }
 
 int sds_getvar(const wchar_t* name, sds_resbuf* result) {
-    try {
+    return request<int>(RTERROR, [&]() -> int {
         auto& state = host();
-        if (callFailed()) return RTERROR;
         const std::wstring text = name ? name : L"";
         ValuePtr value = vt::sim::Host::instance().sysvar(text);
         int status = RTNORM;
@@ -356,16 +348,12 @@ int sds_getvar(const wchar_t* name, sds_resbuf* result) {
         result->resval = filled->resval;
         vt::sim::freeChain(filled);
         return RTNORM;
-    } catch (...) {
-        failCall();
-        return RTERROR;
-    }
+    });
 }
 
 int sds_setvar(const wchar_t* name, const sds_resbuf* value) {
-    try {
+    return request<int>(RTERROR, [&]() -> int {
         auto& state = host();
-        if (callFailed()) return RTERROR;
         const std::wstring text = name ? name : L"";
         ValuePtr given;
         if (value) {
@@ -385,15 +373,11 @@ int sds_setvar(const wchar_t* name, const sds_resbuf* value) {
             [&] { return given ? vt::sim::printedDetail(given) : std::wstring(); }, status);
         if (status == RTNORM) vt::sim::Host::instance().setSysvar(text, given);
         return status;
-    } catch (...) {
-        failCall();
-        return RTERROR;
-    }
+    });
 }
 
 int sds_retlist(const sds_resbuf* rb) {
-    try {
-        if (callFailed()) return RTERROR;
+    return request<int>(RTERROR, [&]() -> int {
         ValuePtr value;
         Frame* call = currentCall();
         const bool ok = call != nullptr && singleValue(rb, &value);
@@ -405,10 +389,7 @@ int sds_retlist(const sds_resbuf* rb) {
         call->result = Frame::Result::List;
         call->value = value;
         return RTNORM;
-    } catch (...) {
-        failCall();
-        return RTERROR;
-    }
+    });
 }
 
 int sds_retvoid(void) {
@@ -432,17 +413,13 @@ namespace {
 // sds_alert, sds_printf and sds_fail: a text recorded and shown.
 int show(const wchar_t* text, Event::Kind kind,
          void (vt::sim::Host::State::*to)(std::wstring_view)) {
-    try {
-        if (callFailed()) return RTERROR;
+    return request<int>(RTERROR, [&]() -> int {
         const std::wstring message = text ? text : L"";
         host().record(
             kind, L"", [&] { return message; }, RTNORM);
         (host().*to)(message);
         return RTNORM;
-    } catch (...) {
-        failCall();
-        return RTERROR;
-    }
+    });
 }
 
 }  // namespace
