@@ -113,7 +113,13 @@ void Catalogue::prefetch(std::uint32_t number, int step) const {
         vt::prefetch(&first_[number]);
     } else if (first_[number] != first_[number + 1]) {
         const std::uint32_t* start = &lineStarts_[first_[number]];
-        vt::prefetch(step == 1 ? static_cast<const void*>(start) : text_.data() + *start);
+        if (step == 1) {
+            vt::prefetch(start);
+        } else {
+            // A line seldom takes more than two cache lines.
+            vt::prefetch(text_.data() + *start);
+            vt::prefetch(text_.data() + *start + 64);
+        }
     }
 }
 

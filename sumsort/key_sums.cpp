@@ -107,8 +107,7 @@ void KeySums::appendText(const char* text, std::size_t length) {
     std::memset(texts_.get() + textBytes_, 0, kWordPadding);
 }
 
-inline bool KeySums::same(std::uint32_t n, const Pending& p) const {
-    const Key& k = keys_[n];
+inline bool KeySums::same(const Key& k, const Pending& p) const {
     if (k.head != p.head || k.rest != p.rest || k.length != p.length) return false;
     return p.length <= 16 ||
            std::memcmp(texts_.get() + k.start + 16, p.text + 16, p.length - 16) == 0;
@@ -128,8 +127,8 @@ std::uint32_t KeySums::find(std::string_view key, std::uint64_t hash, std::uint3
     p.head = key_hash::tail(key.data(), std::min<std::size_t>(key.size(), 8));
     if (key.size() > 8)
         p.rest = key_hash::tail(key.data() + 8, std::min<std::size_t>(key.size() - 8, 8));
-    if (hint < keys_.size() && same(hint, p)) return hint;
-    return table_.find(hash, [&](std::uint32_t n) { return same(n, p); });
+    if (hint < keys_.size() && same(keys_[hint], p)) return hint;
+    return table_.find(hash, [&](std::uint32_t n) { return same(keys_[n], p); });
 }
 
 void KeySums::sizeTable(std::size_t firstFileBytes) {
@@ -156,7 +155,7 @@ std::uint32_t KeySums::findOrAdd(const Pending& p) {
     if (touched_.size() <= keys_.capacity()) touched_.resize(sizeSum(keys_.capacity(), 1));
     reserveText(p.length);
     const std::uint32_t number =
-        table_.findOrAdd(p.hash, next, [&](std::uint32_t n) { return same(n, p); });
+        table_.findOrAdd(p.hash, next, [&](std::uint32_t n) { return same(keys_[n], p); });
     if (number == next) {
         const auto start = static_cast<std::uint32_t>(textBytes_);
         appendText(p.text, p.length);
@@ -171,15 +170,26 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
     if (text.size() >= 0xFFFFFFFFu) throw std::length_error("file too large");
     bytesAdded_ = roomSum(bytesAdded_, text.size());
     if (keys_.empty()) sizeTable(text.size());
-    // A key's first record in the file goes to touched_ without a jump on
-    // whether it is the first: every record writes its key at the next
-    // place, and only a first record moves on from it.
+    // What the records use, in locals that nothing else can reach, taken
+    // again from the members whenever a new key may have moved them.
+    struct Where {
+        KeyTable::View table;
+        Key* keys;
+        // A key's first record in the file goes to the touched list without
+        // a jump on whether it is the first: every record writes its key at
+        // the next place, and only a first record moves on from it. The
+        // list's last place is written at most, whatever the sums' bits say
+        // of which records are first (a count held there tells endFile to go
+        // through all keys).
+        std::uint32_t* touched;
+        std::size_t touchedLast;
+    };
+    auto where = [this] {
+        return Where{table_.view(), keys_.data(), touched_.data(),
+                     touched_.empty() ? 0 : touched_.size() - 1};
+    };
+    Where at = where();
     std::size_t touchedCount = 0;
-    std::uint32_t* touched = touched_.data();
-    // The list's last place: a record writes there at most, whatever the
-    // sums' bits say of which records are first (a count held there tells
-    // endFile to go through all keys).
-    std::size_t touchedLast = touched_.empty() ? 0 : touched_.size() - 1;
     // Two batches in flight: while the records of one are added, the keys
     // that the slots of the next lead to are on their way. A key the
     // first batch adds is found by the full search of the second.
@@ -188,10 +198,9 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
     Pending* ahead = batches[1];
     std::size_t waiting = 0;
     std::size_t aheadCount = 0;
-    // The table and the keys as they stand; a new key can move both.
-    KeyTable::View table = table_.view();
-    const Key* keys = keys_.data();
     auto fetchKeys = [&](Pending* batch, std::size_t count) {
+        const KeyTable::View table = at.table;
+        const Key* const keys = at.keys;
         for (std::size_t i = 0; i < count; ++i) {
             Pending& p = batch[i];
             p.likely = table.likely(p.hash);
@@ -199,37 +208,42 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
         }
     };
     auto addRecords = [&](const Pending* batch, std::size_t count) {
+        Where w = at;
+        std::size_t listed = touchedCount;
         for (std::size_t i = 0; i < count; ++i) {
             const Pending& p = batch[i];
             std::uint32_t n = p.likely;
-            if (n == KeyTable::kNone || !same(n, p)) {
+            if (n == KeyTable::kNone || !same(w.keys[n], p)) {
                 n = findOrAdd(p);
-                table = table_.view();
-                keys = keys_.data();
-                touched = touched_.data();
-                touchedLast = touched_.size() - 1;
+                w = where();
             }
-            Key& key = keys_[n];
+            Key& key = w.keys[n];
             // The sum from 0.0 at the key's first record, else from the sum so far.
             const bool first = untouched(key.sum);
             const std::uint64_t keep = first ? 0 : ~std::uint64_t{0};
             key.sum =
                 std::bit_cast<double>(std::bit_cast<std::uint64_t>(key.sum) & keep) + p.quantity;
-            touched[touchedCount] = n;
-            touchedCount = std::min(touchedCount + (first ? 1 : 0), touchedLast);
+            w.touched[listed] = n;
+            listed = std::min(listed + (first ? 1 : 0), w.touchedLast);
         }
+        at = w;
+        touchedCount = listed;
     };
     forEachPaddedRecord(text, [&](std::string_view key, double quantity) VT_RECORD_CALLBACK {
         Pending& p = filling[waiting++];
+        const std::size_t length = key.size();
         p.text = key.data();
-        p.length = static_cast<std::uint32_t>(key.size());
-        p.head = key_hash::paddedTail(key.data(), key.size() < 8 ? key.size() : 8);
-        p.rest = key.size() <= 8
-                     ? 0
-                     : key_hash::paddedTail(key.data() + 8, key.size() < 16 ? key.size() - 8 : 8);
-        p.hash = paddedKeyHash(key);
+        p.length = static_cast<std::uint32_t>(length);
+        // The key's first 16 bytes as two words (zeros past its end), and
+        // from them its hash when they are all of it.
+        const std::uint64_t first = loadWord(key.data());
+        p.head = length >= 8 ? first : first & ((std::uint64_t{1} << (8 * length)) - 1);
+        p.rest = length <= 8    ? 0
+                 : length >= 16 ? loadWord(key.data() + 8)
+                                : key_hash::paddedTail(key.data() + 8, length - 8);
+        p.hash = length < 16 ? shortKeyHash(p.head, p.rest, length) : paddedKeyHash(key);
         p.quantity = quantity;
-        table.prefetch(p.hash);
+        at.table.prefetch(p.hash);
         if (waiting == kRecordBatch) {
             fetchKeys(filling, waiting);
             addRecords(ahead, aheadCount);
@@ -451,7 +465,11 @@ void KeySums::columnsOf(std::size_t place, std::uint32_t number, ShownSum* out) 
 void KeySums::prefetch(std::uint32_t number) const {
     vt::prefetch(&keys_[number]);
     if (!totals_.empty()) vt::prefetch(&totals_[number]);
-    if (number < rowKeys_) vt::prefetch(&rows_[std::size_t{number} * files_]);
+    if (number < rowKeys_) {
+        const ShownSum* row = &rows_[std::size_t{number} * files_];
+        vt::prefetch(row);
+        vt::prefetch(row + files_ - 1);
+    }
 }
 
 void KeySums::prefetchText(std::uint32_t number) const {

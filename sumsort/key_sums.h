@@ -102,7 +102,7 @@ class KeySums {
         std::uint32_t likely;
         double quantity;
     };
-    bool same(std::uint32_t number, const Pending& p) const;
+    bool same(const Key& key, const Pending& p) const;
     std::uint32_t findOrAdd(const Pending& p);
     // Gives the table room for the keys a first file of |firstFileBytes|
     // likely holds.

@@ -81,6 +81,13 @@ inline std::uint64_t paddedKeyHash(std::string_view key) {
     return key_hash::ofWords(key, key_hash::paddedTail);
 }
 
+// keyHash(key) for a key of |length| < 16 bytes, from its first 8 bytes
+// (|head|) and the rest (|rest|), each as key_hash::tail reads them.
+inline std::uint64_t shortKeyHash(std::uint64_t head, std::uint64_t rest, std::size_t length) {
+    return length < 8 ? key_hash::finish(0, head, length)
+                      : key_hash::finish(key_hash::step(0, head), rest, length);
+}
+
 // The hashes of the prefixes of one text, longer and longer: hashOf(n) is
 // keyHash(text.substr(0, n)) for n never smaller than the last n asked.
 class PrefixHasher {

@@ -18,6 +18,12 @@ constexpr char kEndOfText = '\x1A';
 
 void TextBuffer::reserve(std::size_t capacity) {
     if (capacity <= capacity_) return;
+    // With no text to keep, the block before goes first, so that the larger
+    // one may take its place instead of memory never touched before.
+    if (text_.empty()) {
+        bytes_.reset();
+        capacity_ = 0;
+    }
     std::unique_ptr<char[]> larger(new char[sizeSum(capacity, kWordPadding)]);
     if (!text_.empty()) std::memcpy(larger.get(), bytes_.get(), text_.size());
     bytes_ = std::move(larger);
