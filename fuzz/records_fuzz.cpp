@@ -85,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     vt::KeySums keySums(false, 1);
-    keySums.addFile(padded, 0);
+    keySums.addLines(padded, padded.size());
+    keySums.endFile(0);
     require(keySums.keyCount() == firstAppearance.size(), "one key per distinct key text");
     for (std::uint32_t k = 0; k < keySums.keyCount(); ++k) {
         const std::string_view key = keySums.key(k);

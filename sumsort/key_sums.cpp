@@ -131,14 +131,16 @@ std::uint32_t KeySums::find(std::string_view key, std::uint64_t hash, std::uint3
     return table_.find(hash, [&](std::uint32_t n) { return same(keys_[n], p); });
 }
 
-void KeySums::sizeTable(std::size_t firstFileBytes) {
+void KeySums::sizeTable(std::uint64_t firstFileBytes) {
+    tableSized_ = true;
     // Room for a key per 32 bytes of the first file, up to 2^20 keys (a
     // table of 16 MiB): a file usually names each key several times, so the
     // table seldom grows in the pass, and its slots lie far enough apart
     // that a search seldom goes past the first. Only a hint: without the
     // room, the table grows as keys come.
     try {
-        table_ = KeyTable(std::min(firstFileBytes / 32, std::size_t{1} << 20));
+        table_ = KeyTable(
+            static_cast<std::size_t>(std::min<std::uint64_t>(firstFileBytes / 32, 1u << 20)));
     } catch (const std::bad_alloc&) {
     }
 }
@@ -166,10 +168,10 @@ std::uint32_t KeySums::findOrAdd(const Pending& p) {
     return number;
 }
 
-void KeySums::addFile(std::string_view text, std::uint32_t file) {
-    if (text.size() >= 0xFFFFFFFFu) throw std::length_error("file too large");
+void KeySums::addLines(std::string_view text, std::uint64_t fileBytes) {
+    if (text.size() >= 0xFFFFFFFFu) throw std::length_error("text too large");
     bytesAdded_ = roomSum(bytesAdded_, text.size());
-    if (keys_.empty()) sizeTable(text.size());
+    if (!tableSized_) sizeTable(std::max<std::uint64_t>(fileBytes, text.size()));
     // What the records use, in locals that nothing else can reach, taken
     // again from the members whenever a new key may have moved them.
     struct Where {
@@ -189,7 +191,7 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
                      touched_.empty() ? 0 : touched_.size() - 1};
     };
     Where at = where();
-    std::size_t touchedCount = 0;
+    std::size_t touchedCount = touchedCount_;
     // Two batches in flight: while the records of one are added, the keys
     // that the slots of the next lead to are on their way. A key the
     // first batch adds is found by the full search of the second.
@@ -256,7 +258,6 @@ void KeySums::addFile(std::string_view text, std::uint32_t file) {
     addRecords(ahead, aheadCount);
     addRecords(filling, waiting);
     touchedCount_ = touchedCount;
-    endFile(file);
 }
 
 void KeySums::endFile(std::uint32_t file) {
@@ -463,7 +464,7 @@ void KeySums::columnsOf(std::size_t place, std::uint32_t number, ShownSum* out) 
 }
 
 void KeySums::prefetch(std::uint32_t number) const {
-    vt::prefetch(&keys_[number]);
+    prefetchWhole(&keys_[number]);
     if (!totals_.empty()) vt::prefetch(&totals_[number]);
     if (number < rowKeys_) {
         const ShownSum* row = &rows_[std::size_t{number} * files_];

@@ -25,13 +25,17 @@ class KeySums {
     // will be added, for columnsOf().
     KeySums(bool perFile, std::size_t files);
 
-    // Sums the records of |text| (the bytes of a quantity file up to its
-    // first 0x1A, followed by kWordPadding readable bytes) as the file
-    // numbered |file|; files come in rising order. May throw
-    // std::bad_alloc, or std::length_error past 2^32 keys or key bytes, or
-    // (with per-file sums) past as many keys times files as a size counts;
-    // the sums are then of no use.
-    void addFile(std::string_view text, std::uint32_t file);
+    // Sums the records of |text|, whole lines of the file numbered |file|
+    // (the bytes up to its first 0x1A, followed by kWordPadding readable
+    // bytes), after the lines of it before; |fileBytes| is the size the file
+    // reports, a hint. Files come in rising order, each ended by endFile().
+    // May throw std::bad_alloc, or std::length_error past 2^32 keys or key
+    // bytes; the sums are then of no use.
+    void addLines(std::string_view text, std::uint64_t fileBytes);
+    // Ends the file numbered |file|. May throw std::bad_alloc, or (with
+    // per-file sums) std::length_error past as many keys times files as a
+    // size counts; the sums are then of no use.
+    void endFile(std::uint32_t file);
 
     std::size_t keyCount() const { return keys_.size(); }
     std::string_view key(std::uint32_t number) const {
@@ -106,12 +110,12 @@ class KeySums {
     std::uint32_t findOrAdd(const Pending& p);
     // Gives the table room for the keys a first file of |firstFileBytes|
     // likely holds.
-    void sizeTable(std::size_t firstFileBytes);
-    void endFile(std::uint32_t file);
+    void sizeTable(std::uint64_t firstFileBytes);
     void reserveText(std::size_t length);
     void appendText(const char* text, std::size_t length);
 
     bool perFile_;
+    bool tableSized_ = false;
     KeyTable table_;
     std::vector<Key> keys_;
     // The keys' texts one after another, then kWordPadding zero bytes.

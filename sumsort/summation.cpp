@@ -311,21 +311,32 @@ int summarise(const std::vector<std::wstring>& stems, UnfinishedReport& unfinish
     // Files are numbered in 32 bits.
     if (stems.size() >= 0xFFFFFFFFu) throw std::length_error("too many stems");
     KeySums sums(perFile, stems.size());
-    TextBuffer buffer;
     int result = kSummationDone;
-    for (std::size_t index = 0; index < stems.size(); ++index) {
-        try {
-            const std::wstring name = quantityFileName(prefix, stems[index], pr);
-            if (!buffer.read(name)) {
-                if (alert != nullptr) alert(name);
-                result = kSummationFileFailed;
-            } else if (result == kSummationDone) {
-                sums.addFile(buffer.text(), static_cast<std::uint32_t>(index));
+    {
+        LineReader reader;
+        for (std::size_t index = 0; index < stems.size(); ++index) {
+            try {
+                // A file that cannot be read whole is told, and so is each
+                // one after it; nothing more is summed.
+                const std::wstring name = quantityFileName(prefix, stems[index], pr);
+                bool read = reader.open(name);
+                while (read) {
+                    const std::optional<std::string_view> lines = reader.next();
+                    read = lines.has_value();
+                    if (!read || lines->empty()) break;
+                    if (result == kSummationDone) sums.addLines(*lines, reader.reportedSize());
+                }
+                if (!read) {
+                    if (alert != nullptr) alert(name);
+                    result = kSummationFileFailed;
+                } else if (result == kSummationDone) {
+                    sums.endFile(static_cast<std::uint32_t>(index));
+                }
+            } catch (const std::bad_alloc&) {
+                result = kSummationOutOfMemory;
+            } catch (const std::length_error&) {
+                result = kSummationOutOfMemory;
             }
-        } catch (const std::bad_alloc&) {
-            result = kSummationOutOfMemory;
-        } catch (const std::length_error&) {
-            result = kSummationOutOfMemory;
         }
     }
     if (result != kSummationDone) return result;
@@ -334,6 +345,7 @@ int summarise(const std::vector<std::wstring>& stems, UnfinishedReport& unfinish
     sums.finishFiles();
     const std::vector<std::uint32_t> order = sums.keyOrder();
     if (perFile) sums.arrangeColumns(order);
+    TextBuffer buffer;
     if (!buffer.read(catalogueFileName(prefix, pr))) return kSummationFileFailed;
     SummedKeys keys(sums);
     Catalogue catalogue(buffer.text(), sums.longestKey(), sums.keyCount(), keys);

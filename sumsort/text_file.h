@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "platform/fs.h"
@@ -34,6 +35,39 @@ class TextBuffer {
     std::unique_ptr<char[]> bytes_;
     std::size_t capacity_ = 0;
     std::string_view text_;
+};
+
+// Reads files one after another in pieces of whole lines, through one
+// buffer of a few hundred KiB that grows only for a line longer than it: a
+// file of any size takes that much memory, and each piece is read where the
+// cache still holds it.
+class LineReader {
+  public:
+    // Opens the named file in place of the one before. False when it cannot
+    // be opened.
+    bool open(std::wstring_view name);
+    // The size the open file reports, or 0 when it tells none: only a hint.
+    std::uint64_t reportedSize() const { return reportedSize_; }
+    // The open file's next piece: whole lines, each up to and with its line
+    // feed, and last what stands after the last line feed. The text ends at
+    // the file's end or at its first 0x1A; past it the piece is empty.
+    // Nothing when a read fails (nothing more is read of the file). At
+    // least 8 bytes after a piece's end can be read (of no meaning). May
+    // throw std::bad_alloc, or std::length_error for a line larger than
+    // memory can hold.
+    std::optional<std::string_view> next();
+
+  private:
+    void grow();
+
+    std::unique_ptr<platform::ReadableFile> file_;
+    std::uint64_t reportedSize_ = 0;
+    std::unique_ptr<char[]> bytes_;
+    std::size_t capacity_ = 0;
+    // Bytes read and not yet handed out are bytes_[given_ .. end_).
+    std::size_t given_ = 0;
+    std::size_t end_ = 0;
+    bool textEnded_ = false;
 };
 
 // Writes text to a file opened for writing, as it stands (line ends are

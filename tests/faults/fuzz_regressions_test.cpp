@@ -14,7 +14,8 @@ TEST(FuzzRegressions, AKeyNamedAgainKeepsItsSum) {
     const std::string text = "12 1.5\n7 2\n12 0.25\n";
     const std::string padded = text + std::string(8, '\0');
     vt::KeySums sums(false, 1);
-    sums.addFile(std::string_view(padded).substr(0, text.size()), 0);
+    sums.addLines(std::string_view(padded).substr(0, text.size()), text.size());
+    sums.endFile(0);
     ASSERT_EQ(sums.keyCount(), 2u);
     EXPECT_EQ(sums.key(0), "12");
     EXPECT_EQ(sums.total(0), 1.75);

@@ -123,14 +123,24 @@ TEST_F(MemoryFaultsTest, RoomAskedAheadForTheSumsIsOnlyAHint) {
     EXPECT_NE(report.find(expected), std::string::npos);
 }
 
-// Through the host: a quantity file too large for the memory there is gives
-// the memory message, no alert and an empty report; once the memory is back
-// the same call succeeds.
-TEST_F(MemoryFaultsTest, TooLittleMemoryForAQuantityFile) {
+// Through the host: a quantity file is read a piece of whole lines at a
+// time, so that one of 4 MB needs no block of a megabyte; a line of 2 MB does,
+// and where memory refuses it the call gives the memory message, no alert
+// and an empty report; once the memory is back the same call succeeds.
+TEST_F(MemoryFaultsTest, TooLittleMemoryForALineOfAQuantityFile) {
     std::string large;
     for (int i = 0; large.size() < (std::size_t{4} << 20); ++i)
         large += std::to_string(i % 5000) + " 0.25\r\n";
     write("F2.e01", large);
+    {
+        const memory::FailingAllocations failing(Fault::persistent(), std::size_t{1} << 20);
+        summarise({L"F1", L"F2"}, 1);
+        EXPECT_EQ(host().commandLine(), L"") << "a large file of short lines";
+    }
+    EXPECT_EQ(read("01.tmp").substr(0, 2), "(\"");
+
+    write("F2.e01", "1 1\r\n" + std::string(std::size_t{2} << 20, '7') + " 1\r\n");
+    restartHost();
     {
         const memory::FailingAllocations failing(Fault::persistent(), std::size_t{1} << 20);
         summarise({L"F1", L"F2"}, 1);

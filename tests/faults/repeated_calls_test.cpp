@@ -3,6 +3,10 @@
 // the system, so that the process does not grow from call to call.
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cstddef>
 #include <fstream>
 #include <string>
@@ -66,6 +70,9 @@ TEST_F(RepeatedCallsTest, AHundredCallsGiveTheirMemoryBack) {
     }
     write("vyrobky.f01", catalogue);
 
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
     const std::size_t residentBefore = residentBytes();
     // The simulated host keeps a transcript of every request, not the
     // plug-in's memory: the first call gives it its room.
@@ -78,6 +85,13 @@ TEST_F(RepeatedCallsTest, AHundredCallsGiveTheirMemoryBack) {
         host().transcript().clear();
         ASSERT_EQ(vt::test::memory::liveBytes(), liveBefore) << "after call " << call;
     }
+    // The C library may keep freed memory for the blocks to come, up to twice
+    // the largest block it has given back (glibc): asked to, it returns what
+    // it keeps, here as before the calls, so that what stays is what no one
+    // freed.
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
     const std::size_t residentAfter = residentBytes();
     EXPECT_GT(read("01.tmp").size(), 1000000u);
     if (kFreedBlocksHeldBack) return;

@@ -20,10 +20,12 @@ TEST(Bounds, KeysTimesFilesPastWhatASizeCounts) {
     const std::string_view file = std::string_view(padded).substr(0, text.size());
 
     vt::KeySums perFile(true, files);
-    EXPECT_THROW(perFile.addFile(file, 0), std::length_error);
+    perFile.addLines(file, file.size());
+    EXPECT_THROW(perFile.endFile(0), std::length_error);
 
     vt::KeySums totals(false, files);
-    totals.addFile(file, 0);
+    totals.addLines(file, file.size());
+    totals.endFile(0);
     ASSERT_EQ(totals.keyCount(), 3u) << "totals only: no value per file";
     EXPECT_EQ(totals.total(2), 1.0);
 }

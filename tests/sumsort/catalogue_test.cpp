@@ -102,7 +102,8 @@ TEST(Catalogue, FindsSummedKeysOfEveryLengthByTheirHash) {
     const std::string padded = quantities + std::string(8, '\0');
 
     vt::KeySums sums(false, 1);
-    sums.addFile(std::string_view(padded).substr(0, quantities.size()), 0);
+    sums.addLines(std::string_view(padded).substr(0, quantities.size()), quantities.size());
+    sums.endFile(0);
     ASSERT_EQ(sums.keyCount(), letters.size() + 2);
     std::vector<std::string> keys{"", letters.substr(1, 9)};
     for (std::size_t length = 1; length <= letters.size(); ++length)
@@ -132,7 +133,8 @@ TEST(Catalogue, KeysOfASummationOverManyLinesEachNamingSeveral) {
     const std::string padded = quantities + std::string(8, '\0');
 
     vt::KeySums sums(false, 1);
-    sums.addFile(std::string_view(padded).substr(0, quantities.size()), 0);
+    sums.addLines(std::string_view(padded).substr(0, quantities.size()), quantities.size());
+    sums.endFile(0);
     SummedKeys keys(sums);
     Catalogue catalogue(text, sums.longestKey(), sums.keyCount(), keys);
 

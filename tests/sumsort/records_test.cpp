@@ -76,7 +76,8 @@ std::vector<std::string> sortedKeys(const std::vector<std::string>& keys) {
     for (const std::string& key : keys) text += key + " 1\n";
     const PaddedText file(text);
     vt::KeySums sums(false, 1);
-    sums.addFile(file.text(), 0);
+    sums.addLines(file.text(), file.text().size());
+    sums.endFile(0);
     std::vector<std::string> out;
     for (const std::uint32_t k : sums.keyOrder()) out.emplace_back(sums.key(k));
     return out;
@@ -181,7 +182,8 @@ TEST(KeySums, KeysOfAnyLengthInFirstAppearance) {
     const PaddedText file("12 1.5\n\n" + longKey + " 2\n" + " 7\n" + "last 3\n" +
                           "abcdefghijklmnop-x 5\nabcdefghijklmnop-y 6\n 1 4");
     vt::KeySums sums(false, 1);
-    sums.addFile(file.text(), 0);
+    sums.addLines(file.text(), file.text().size());
+    sums.endFile(0);
     const std::vector<std::pair<std::string, double>> expected = {{"12", 1.5},
                                                                   {longKey, 2.0},
                                                                   {"", 8.0},
@@ -208,7 +210,8 @@ TEST(KeySums, AKeysQuantitiesAreAddedInFileOrder) {
     for (const auto& c : cases) {
         const PaddedText file(c.text);
         vt::KeySums sums(false, 1);
-        sums.addFile(file.text(), 0);
+        sums.addLines(file.text(), file.text().size());
+        sums.endFile(0);
         ASSERT_EQ(sums.key(0), "k");
         EXPECT_EQ(sums.total(0), c.total) << c.text;
     }
@@ -219,7 +222,8 @@ TEST(KeySums, ManyKeys) {
     for (int i = 0; i < 20000; ++i) text += std::to_string(i % 900 + 1) + " 1\n";
     const PaddedText file(text);
     vt::KeySums sums(false, 1);
-    sums.addFile(file.text(), 0);
+    sums.addLines(file.text(), file.text().size());
+    sums.endFile(0);
     const std::vector<std::uint32_t> order = sums.keyOrder();
     ASSERT_EQ(order.size(), 900u);
     for (std::size_t place = 0; place < order.size(); ++place) {
