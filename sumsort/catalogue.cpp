@@ -1,11 +1,14 @@
 #include "sumsort/catalogue.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
 #include "sumsort/grouping.h"
+#include "sumsort/sizes.h"
 
 namespace vt {
 
@@ -18,93 +21,110 @@ std::string_view catalogueText(std::string_view line, std::size_t keyLength) {
     return line.substr(start, close - start);
 }
 
-Catalogue::Catalogue(std::string_view text, std::size_t longestKey, std::size_t keyCount,
-                     Keys& keys)
-    : text_(text) {
-    index(longestKey, keys, keyCount);
+Catalogue::Catalogue(std::size_t longestKey, std::size_t keyCount, Keys& keys,
+                     std::uint64_t bytesHint)
+    : keys_(keys), longestKey_(longestKey), keyCount_(keyCount) {
+    // Room for the whole catalogue, should every line be kept: only a hint,
+    // and room not written takes no memory of the system.
+    try {
+        kept_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(bytesHint, 1u << 28)));
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
 }
 
 namespace {
 
-// A key a line names, waiting in a batch to be looked up: its hash, where
-// it stands in the text, its length and where its line starts.
-struct Candidate {
-    std::uint64_t hash;
-    std::uint32_t start;
-    std::uint32_t length;
-    std::uint32_t line;
-    std::uint32_t hint;
-};
-
 // The slot where the search for a candidate begins is asked for 2 * kCandidatesAhead
 // candidates before its look-up (as its line is read, for the first of a
 // batch), the key that the slot leads to kCandidatesAhead candidates before.
-constexpr std::size_t kCandidateBatch = 256;
 constexpr std::size_t kCandidatesAhead = 8;
 
 }  // namespace
 
-void Catalogue::index(std::size_t longestKey, Keys& keys, std::size_t keyCount) {
-    if (text_.size() >= 0xFFFFFFFFu) throw std::length_error("catalogue too large");
-    // The keys that the lines name, as (key number, line number), in line
-    // order. Every double quote from the third character up to the first
-    // space closes one.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> named;
-    const char* const text = text_.data();
-    const std::size_t size = text_.size();
-    Candidate batch[kCandidateBatch];
-    std::size_t waiting = 0;
-    auto lookUpBatch = [&] {
-        for (std::size_t i = 0; i < waiting && i < kCandidatesAhead; ++i)
-            batch[i].hint = keys.prefetchKey(batch[i].hash);
-        for (std::size_t i = 0; i < waiting; ++i) {
-            if (i + 2 * kCandidatesAhead < waiting)
-                keys.prefetch(batch[i + 2 * kCandidatesAhead].hash);
-            if (i + kCandidatesAhead < waiting)
-                batch[i + kCandidatesAhead].hint =
-                    keys.prefetchKey(batch[i + kCandidatesAhead].hash);
-            const Candidate& c = batch[i];
-            const std::uint32_t key =
-                keys.number(std::string_view(text + c.start, c.length), c.hash, c.hint);
-            if (key != KeyTable::kNone) named.emplace_back(key, c.line);
-        }
-        waiting = 0;
-    };
+void Catalogue::keep(std::string_view piece, std::size_t lineStart, std::uint32_t key) {
+    if (lineStart != lastKeptAt_) {
+        lastKeptAt_ = lineStart;
+        const void* lf = std::memchr(piece.data() + lineStart, '\n', piece.size() - lineStart);
+        const std::size_t end =
+            lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - piece.data())
+                          : piece.size();
+        // A carriage return before the line feed is no part of the line.
+        std::size_t textEnd = end;
+        if (lf != nullptr && end > lineStart && piece[end - 1] == '\r') --textEnd;
+        if (kept_.size() + (textEnd - lineStart) >= 0xFFFFFFFFu)
+            throw std::length_error("catalogue too large");
+        const Line line{static_cast<std::uint32_t>(indexed_ + lineStart),
+                        static_cast<std::uint32_t>(end - lineStart),
+                        static_cast<std::uint32_t>(kept_.size()),
+                        static_cast<std::uint32_t>(textEnd - lineStart)};
+        kept_.append(piece.data() + lineStart, textEnd - lineStart);
+        named_.emplace_back(key, line);
+        return;
+    }
+    named_.emplace_back(key, named_.back().second);
+}
+
+void Catalogue::lookUpBatch(std::string_view piece) {
+    Candidate* const batch = batch_;
+    const std::size_t waiting = waiting_;
+    for (std::size_t i = 0; i < waiting && i < kCandidatesAhead; ++i)
+        batch[i].hint = keys_.prefetchKey(batch[i].hash);
+    for (std::size_t i = 0; i < waiting; ++i) {
+        if (i + 2 * kCandidatesAhead < waiting)
+            keys_.prefetch(batch[i + 2 * kCandidatesAhead].hash);
+        if (i + kCandidatesAhead < waiting)
+            batch[i + kCandidatesAhead].hint = keys_.prefetchKey(batch[i + kCandidatesAhead].hash);
+        const Candidate& c = batch[i];
+        const std::uint32_t key =
+            keys_.number(std::string_view(piece.data() + c.start, c.length), c.hash, c.hint);
+        if (key != KeyTable::kNone) keep(piece, c.line, key);
+    }
+    waiting_ = 0;
+}
+
+void Catalogue::addLines(std::string_view piece) {
+    // Every double quote from the third character of a line up to its first
+    // space closes a key it names.
+    if (sizeSum(indexed_, piece.size()) >= 0xFFFFFFFFu)
+        throw std::length_error("catalogue too large");
+    const char* const text = piece.data();
+    const std::size_t size = piece.size();
     std::size_t at = 0;
     while (at < size) {
         const void* lf = std::memchr(text + at, '\n', size - at);
         const std::size_t end =
             lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - text) : size;
         PrefixHasher hasher(text + at + 2);
-        for (std::size_t q = at + 2; q < end && q - at - 2 <= longestKey && text[q] != ' '; ++q) {
+        for (std::size_t q = at + 2; q < end && q - at - 2 <= longestKey_ && text[q] != ' '; ++q) {
             if (text[q] != '"') continue;
             const std::size_t length = q - at - 2;
-            Candidate& c = batch[waiting];
+            Candidate& c = batch_[waiting_];
             c.hash = hasher.hashOf(length);
             c.start = static_cast<std::uint32_t>(at + 2);
             c.length = static_cast<std::uint32_t>(length);
             c.line = static_cast<std::uint32_t>(at);
-            if (waiting++ < 2 * kCandidatesAhead) keys.prefetch(c.hash);
-            if (waiting == kCandidateBatch) lookUpBatch();
+            if (waiting_++ < 2 * kCandidatesAhead) keys_.prefetch(c.hash);
+            if (waiting_ == kCandidateBatch) lookUpBatch(piece);
         }
         at = end + 1;
     }
-    lookUpBatch();
-    keys.allNumbered();
-
-    // Room for every key number, named or not, at once.
-    std::size_t numbers = keyCount;
-    for (const auto& [key, line] : named)
-        numbers = std::max<std::size_t>(numbers, std::size_t{key} + 1);
-    groupByKey(
-        named.size(), numbers, [&](std::size_t i) { return named[i].first; },
-        [&](std::size_t i) { return named[i].second; }, first_, lineStarts_);
+    // The piece's place is taken by the next one.
+    lookUpBatch(piece);
+    lastKeptAt_ = SIZE_MAX;
+    indexed_ += size;
 }
 
-std::size_t Catalogue::lineEnd(std::size_t start) const {
-    const void* lf = std::memchr(text_.data() + start, '\n', text_.size() - start);
-    return lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - text_.data())
-                         : text_.size();
+void Catalogue::finish() {
+    keys_.allNumbered();
+    // Room for every key number, named or not, at once.
+    std::size_t numbers = keyCount_;
+    for (const auto& [key, line] : named_)
+        numbers = std::max<std::size_t>(numbers, std::size_t{key} + 1);
+    groupByKey(
+        named_.size(), numbers, [&](std::size_t i) { return named_[i].first; },
+        [&](std::size_t i) { return named_[i].second; }, first_, lines_);
+    std::vector<std::pair<std::uint32_t, Line>>().swap(named_);
 }
 
 void Catalogue::prefetch(std::uint32_t number, int step) const {
@@ -112,13 +132,13 @@ void Catalogue::prefetch(std::uint32_t number, int step) const {
     if (step == 0) {
         vt::prefetch(&first_[number]);
     } else if (first_[number] != first_[number + 1]) {
-        const std::uint32_t* start = &lineStarts_[first_[number]];
+        const Line* line = &lines_[first_[number]];
         if (step == 1) {
-            vt::prefetch(start);
+            vt::prefetch(line);
         } else {
             // A line seldom takes more than two cache lines.
-            vt::prefetch(text_.data() + *start);
-            vt::prefetch(text_.data() + *start + 64);
+            vt::prefetch(kept_.data() + line->kept);
+            vt::prefetch(kept_.data() + line->kept + 64);
         }
     }
 }
@@ -130,15 +150,13 @@ std::optional<std::string_view> Catalogue::lookUp(std::uint32_t number, std::siz
     }
     // The key's first line at or after where the search resumes; else wrap
     // round.
-    const auto first = lineStarts_.begin() + first_[number];
-    const auto last = lineStarts_.begin() + first_[number + 1];
-    auto found = std::lower_bound(first, last, resume_);
+    const auto first = lines_.begin() + first_[number];
+    const auto last = lines_.begin() + first_[number + 1];
+    auto found = std::lower_bound(first, last, resume_,
+                                  [](const Line& line, std::size_t at) { return line.at < at; });
     if (found == last) found = first;
-    const std::size_t start = *found;
-    std::size_t end = lineEnd(start);
-    resume_ = end + 1;
-    if (end < text_.size() && end > start && text_[end - 1] == '\r') --end;
-    return catalogueText(text_.substr(start, end - start), length);
+    resume_ = std::size_t{found->at} + found->span + 1;
+    return catalogueText(std::string_view(kept_).substr(found->kept, found->length), length);
 }
 
 }  // namespace vt

@@ -14,17 +14,20 @@
 // end and wraps round to the lines before; the first line in that order that
 // names the key is the one found.
 //
-// Indexing reads each line once, up to its first space or as far as the
-// longest key looked up reaches, whatever the keys' lengths: the keys a
-// line names are hashed as prefixes of one text (PrefixHasher). They are
-// looked up a batch at a time, in line order, the memory asked for what
-// each look-up reads some keys before its turn.
+// Indexing reads the catalogue a piece of whole lines at a time, each line
+// once, up to its first space or as far as the longest key looked up
+// reaches, whatever the keys' lengths: the keys a line names are hashed as
+// prefixes of one text (PrefixHasher). They are looked up a batch at a
+// time, in line order, the memory asked for what each look-up reads some
+// keys before its turn. Only the lines that name a key looked up are kept.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sumsort/key_table.h"
@@ -56,14 +59,21 @@ class Catalogue {
         ~Keys() = default;
     };
 
-    // Indexes |text|, which the caller keeps alive, for the keys numbered
-    // 0 .. keyCount - 1 by |keys|, of at most |longestKey| characters, for
-    // lookUp(). May throw std::bad_alloc, or std::length_error for a text of
-    // 4 GiB or more.
-    Catalogue(std::string_view text, std::size_t longestKey, std::size_t keyCount, Keys& keys);
-    // The index views into the text: not to be copied or moved.
+    // A catalogue to be indexed for the keys numbered 0 .. keyCount - 1 by
+    // |keys|, of at most |longestKey| characters, which stays alive while it
+    // is indexed. |bytesHint| is the size the catalogue likely has.
+    Catalogue(std::size_t longestKey, std::size_t keyCount, Keys& keys,
+              std::uint64_t bytesHint = 0);
+    // Not to be copied or moved while it is indexed.
     Catalogue(const Catalogue&) = delete;
     Catalogue& operator=(const Catalogue&) = delete;
+
+    // Indexes |lines|: the catalogue's next lines, whole but for the last
+    // piece, which may end without a line feed. May throw std::bad_alloc, or
+    // std::length_error past 4 GiB of catalogue.
+    void addLines(std::string_view lines);
+    // Ends indexing, for lookUp(). May throw std::bad_alloc.
+    void finish();
 
     // The catalogue text for the key numbered |number| (of |length|
     // characters), found as described above, and moves the search position
@@ -75,21 +85,53 @@ class Catalogue {
     // listed, 1 the first of them, 2 that line's text.
     void prefetch(std::uint32_t number, int step) const;
 
-    // Where the next search begins, in bytes: at the start of a line, or
-    // past the text's end.
+    // Where the next search begins, in bytes of the catalogue: at the start
+    // of a line, or past its end.
     std::size_t resumeAt() const { return resume_; }
 
   private:
-    void index(std::size_t longestKey, Keys& keys, std::size_t keyCount);
-    // Where the line that starts at |start| ends: its line feed, or the
-    // text's end.
-    std::size_t lineEnd(std::size_t start) const;
+    // A line that names a key looked up: where it starts in the catalogue,
+    // how far its line feed (or the catalogue's end) is from there, and its
+    // text (without line end) in kept_.
+    struct Line {
+        std::uint32_t at;
+        std::uint32_t span;
+        std::uint32_t kept;
+        std::uint32_t length;
+    };
+    // A key a line names, waiting in a batch to be looked up: its hash,
+    // where it and its line start in the piece being indexed, its length and
+    // the hint of its look-up.
+    struct Candidate {
+        std::uint64_t hash;
+        std::uint32_t start;
+        std::uint32_t length;
+        std::uint32_t line;
+        std::uint32_t hint;
+    };
+    static constexpr std::size_t kCandidateBatch = 256;
 
-    std::string_view text_;
-    // Where the lines that name key k start: lineStarts_[first_[k] ..
-    // first_[k + 1] - 1], in ascending order. Never empty once indexed.
+    void lookUpBatch(std::string_view piece);
+    void keep(std::string_view piece, std::size_t lineStart, std::uint32_t key);
+
+    Keys& keys_;
+    std::size_t longestKey_;
+    std::size_t keyCount_;
+    // The catalogue bytes indexed before the piece being indexed.
+    std::size_t indexed_ = 0;
+    Candidate batch_[kCandidateBatch];
+    std::size_t waiting_ = 0;
+    // The keys that the lines name, as (key number, line), in line order,
+    // until finish() groups them by key.
+    std::vector<std::pair<std::uint32_t, Line>> named_;
+    // Where in the piece the line last kept starts, as long as it is in the
+    // piece being indexed.
+    std::size_t lastKeptAt_ = SIZE_MAX;
+    std::string kept_;
+    // The lines that name key k: lines_[first_[k] .. first_[k + 1] - 1], in
+    // catalogue order. Never empty once indexed.
     std::vector<std::uint32_t> first_;
-    std::vector<std::uint32_t> lineStarts_;
+    std::vector<Line> lines_;
     std::size_t resume_ = 0;
 };
 

@@ -311,32 +311,31 @@ int summarise(const std::vector<std::wstring>& stems, UnfinishedReport& unfinish
     // Files are numbered in 32 bits.
     if (stems.size() >= 0xFFFFFFFFu) throw std::length_error("too many stems");
     KeySums sums(perFile, stems.size());
+    // The quantity files and then the catalogue pass through one reader.
+    LineReader reader;
     int result = kSummationDone;
-    {
-        LineReader reader;
-        for (std::size_t index = 0; index < stems.size(); ++index) {
-            try {
-                // A file that cannot be read whole is told, and so is each
-                // one after it; nothing more is summed.
-                const std::wstring name = quantityFileName(prefix, stems[index], pr);
-                bool read = reader.open(name);
-                while (read) {
-                    const std::optional<std::string_view> lines = reader.next();
-                    read = lines.has_value();
-                    if (!read || lines->empty()) break;
-                    if (result == kSummationDone) sums.addLines(*lines, reader.reportedSize());
-                }
-                if (!read) {
-                    if (alert != nullptr) alert(name);
-                    result = kSummationFileFailed;
-                } else if (result == kSummationDone) {
-                    sums.endFile(static_cast<std::uint32_t>(index));
-                }
-            } catch (const std::bad_alloc&) {
-                result = kSummationOutOfMemory;
-            } catch (const std::length_error&) {
-                result = kSummationOutOfMemory;
+    for (std::size_t index = 0; index < stems.size(); ++index) {
+        try {
+            // A file that cannot be read whole is told, and so is each one
+            // after it; nothing more is summed.
+            const std::wstring name = quantityFileName(prefix, stems[index], pr);
+            bool read = reader.open(name);
+            while (read) {
+                const std::optional<std::string_view> lines = reader.next();
+                read = lines.has_value();
+                if (!read || lines->empty()) break;
+                if (result == kSummationDone) sums.addLines(*lines, reader.reportedSize());
             }
+            if (!read) {
+                if (alert != nullptr) alert(name);
+                result = kSummationFileFailed;
+            } else if (result == kSummationDone) {
+                sums.endFile(static_cast<std::uint32_t>(index));
+            }
+        } catch (const std::bad_alloc&) {
+            result = kSummationOutOfMemory;
+        } catch (const std::length_error&) {
+            result = kSummationOutOfMemory;
         }
     }
     if (result != kSummationDone) return result;
@@ -345,10 +344,16 @@ int summarise(const std::vector<std::wstring>& stems, UnfinishedReport& unfinish
     sums.finishFiles();
     const std::vector<std::uint32_t> order = sums.keyOrder();
     if (perFile) sums.arrangeColumns(order);
-    TextBuffer buffer;
-    if (!buffer.read(catalogueFileName(prefix, pr))) return kSummationFileFailed;
+    if (!reader.open(catalogueFileName(prefix, pr))) return kSummationFileFailed;
     SummedKeys keys(sums);
-    Catalogue catalogue(buffer.text(), sums.longestKey(), sums.keyCount(), keys);
+    Catalogue catalogue(sums.longestKey(), sums.keyCount(), keys, reader.reportedSize());
+    for (;;) {
+        const std::optional<std::string_view> lines = reader.next();
+        if (!lines) return kSummationFileFailed;
+        if (lines->empty()) break;
+        catalogue.addLines(*lines);
+    }
+    catalogue.finish();
 
     std::unique_ptr<platform::WritableFile> file = unfinished.takeFile();
     if (!file) return kSummationFileFailed;

@@ -16,56 +16,6 @@ constexpr char kEndOfText = '\x1A';
 
 }  // namespace
 
-void TextBuffer::reserve(std::size_t capacity) {
-    if (capacity <= capacity_) return;
-    // With no text to keep, the block before goes first, so that the larger
-    // one may take its place instead of memory never touched before.
-    if (text_.empty()) {
-        bytes_.reset();
-        capacity_ = 0;
-    }
-    std::unique_ptr<char[]> larger(new char[sizeSum(capacity, kWordPadding)]);
-    if (!text_.empty()) std::memcpy(larger.get(), bytes_.get(), text_.size());
-    bytes_ = std::move(larger);
-    capacity_ = capacity;
-}
-
-bool TextBuffer::read(std::wstring_view name) {
-    text_ = {};
-    std::unique_ptr<platform::ReadableFile> file = platform::fileSystem().openForReading(name);
-    if (!file) return false;
-    // Room for the size the file states and a byte more, so that its end is
-    // seen without growing; a size that is not the file's costs only time.
-    constexpr std::uint64_t kMostAtOnce = std::uint64_t{1} << 28;
-    try {
-        reserve(static_cast<std::size_t>(std::min(file->size().value_or(0), kMostAtOnce)) + 1);
-    } catch (const std::bad_alloc&) {
-        // Only a hint: the file is read in growing steps instead.
-    }
-    std::size_t used = 0;
-    for (;;) {
-        if (used == capacity_) {
-            text_ = std::string_view(bytes_.get(), used);
-            reserve(capacity_ < (std::size_t{1} << 16) ? std::size_t{1} << 16
-                                                       : sizeProduct(capacity_, 2));
-        }
-        const std::optional<std::size_t> got = file->read(bytes_.get() + used, capacity_ - used);
-        if (!got) {
-            text_ = {};
-            return false;
-        }
-        if (*got == 0) break;
-        used += *got;
-    }
-    std::memset(bytes_.get() + used, 0, kWordPadding);
-    const void* end = std::memchr(bytes_.get(), kEndOfText, used);
-    text_ = std::string_view(
-        bytes_.get(), end != nullptr
-                          ? static_cast<std::size_t>(static_cast<const char*>(end) - bytes_.get())
-                          : used);
-    return true;
-}
-
 bool LineReader::open(std::wstring_view name) {
     given_ = end_ = 0;
     textEnded_ = false;

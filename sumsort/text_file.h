@@ -16,27 +16,6 @@
 
 namespace vt {
 
-// One buffer that the texts of several files pass through in turn, grown
-// as a file needs and never filled with anything but the file's bytes.
-class TextBuffer {
-  public:
-    // Reads the named file whole, to the end whatever size it reports, in
-    // place of the text before. False when it cannot be opened or a read
-    // fails (the text is then empty). May throw std::bad_alloc, or
-    // std::length_error for a file larger than memory can hold.
-    bool read(std::wstring_view name);
-    // The text last read: its bytes up to the first 0x1A. At least 8 bytes
-    // after its end can be read (of no meaning).
-    std::string_view text() const { return text_; }
-
-  private:
-    void reserve(std::size_t capacity);
-
-    std::unique_ptr<char[]> bytes_;
-    std::size_t capacity_ = 0;
-    std::string_view text_;
-};
-
 // Reads files one after another in pieces of whole lines, through one
 // buffer of a few hundred KiB that grows only for a line longer than it: a
 // file of any size takes that much memory, and each piece is read where the

@@ -89,32 +89,6 @@ class SummedKeys final : public Catalogue::Keys {
     std::size_t calls_ = 0;
 };
 
-TEST(Catalogue, FindsSummedKeysOfEveryLengthByTheirHash) {
-    // A summed key's number comes from its bytes read a word at a time; the
-    // catalogue's search from keyHash of the text it names. They meet for
-    // keys shorter than a word, of one or two words and longer, at the end
-    // of the file too.
-    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefgh";
-    std::string quantities = " 1\r\n";
-    for (std::size_t length = 1; length <= letters.size(); ++length)
-        quantities += letters.substr(0, length) + " 1\r\n";
-    quantities += letters.substr(1, 9);
-    const std::string padded = quantities + std::string(8, '\0');
-
-    vt::KeySums sums(false, 1);
-    sums.addLines(std::string_view(padded).substr(0, quantities.size()), quantities.size());
-    sums.endFile(0);
-    ASSERT_EQ(sums.keyCount(), letters.size() + 2);
-    std::vector<std::string> keys{"", letters.substr(1, 9)};
-    for (std::size_t length = 1; length <= letters.size(); ++length)
-        keys.push_back(letters.substr(0, length));
-    for (const std::string& key : keys) {
-        const std::uint32_t number = sums.find(key, vt::keyHash(key));
-        ASSERT_NE(number, vt::KeyTable::kNone) << '"' << key << '"';
-        EXPECT_EQ(sums.key(number), key);
-    }
-}
-
 TEST(Catalogue, KeysOfASummationOverManyLinesEachNamingSeveral) {
     // Line n names three keys, all summed, of up to 16 characters or more;
     // the last line names one more key that is not.
@@ -136,7 +110,9 @@ TEST(Catalogue, KeysOfASummationOverManyLinesEachNamingSeveral) {
     sums.addLines(std::string_view(padded).substr(0, quantities.size()), quantities.size());
     sums.endFile(0);
     SummedKeys keys(sums);
-    Catalogue catalogue(text, sums.longestKey(), sums.keyCount(), keys);
+    Catalogue catalogue(sums.longestKey(), sums.keyCount(), keys);
+    catalogue.addLines(text);
+    catalogue.finish();
 
     auto expectLine = [&](std::uint32_t number, std::size_t line) {
         const std::string_view key = sums.key(number);

@@ -223,9 +223,10 @@ TEST_F(SummationTest, KeysInKeyOrderWhateverTheirFirstEightCharacters) {
 }
 
 TEST_F(SummationTest, TheCatalogueIsReadOnceForAllKeys) {
+    // Files of several pieces each, as they are read.
     std::string quantities;
     std::string catalogue;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 40000; ++i) {
         quantities += std::to_string(i) + " 1\r\n";
         if (i % 3 != 0) catalogue += "(\"" + std::to_string(i) + "\" \"ks\")\r\n";
     }
@@ -235,9 +236,10 @@ TEST_F(SummationTest, TheCatalogueIsReadOnceForAllKeys) {
     EXPECT_EQ(std::count(fs.opened.begin(), fs.opened.end(), L"vyrobky.f01"), 1);
     EXPECT_EQ(fs.openFiles, 0);
     const std::string text = report();
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3000);
-    EXPECT_NE(text.find("(\"2999\" \"ks\" \"1.00\")\r\n"), std::string::npos);
-    EXPECT_NE(text.find("(\"2997\" \"1.00\")\r\n"), std::string::npos);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 40000);
+    EXPECT_EQ(std::count(text.begin(), text.end(), 'k'), 26666) << "each catalogue text";
+    EXPECT_NE(text.find("(\"39998\" \"ks\" \"1.00\")\r\n"), std::string::npos);
+    EXPECT_NE(text.find("(\"39999\" \"1.00\")\r\n"), std::string::npos);
 }
 
 TEST_F(SummationTest, CatalogueTextsOfKeysOfEveryLength) {

@@ -17,14 +17,35 @@ namespace {
 using vt::test::FaultFileSystem;
 using vt::test::TempDir;
 
+// The pieces of a file as LineReader gives them, each checked to be whole
+// lines but the last; nothing when a read failed.
+std::optional<std::string> piecesOf(const std::wstring& name, std::size_t* count = nullptr) {
+    vt::LineReader reader;
+    if (!reader.open(name)) return std::nullopt;
+    std::string all;
+    std::size_t pieces = 0;
+    bool lastHadLineEnd = true;
+    for (;;) {
+        const std::optional<std::string_view> piece = reader.next();
+        if (!piece) return std::nullopt;
+        if (piece->empty()) break;
+        EXPECT_TRUE(lastHadLineEnd) << "piece " << pieces << " after one that ended mid-line";
+        lastHadLineEnd = piece->back() == '\n';
+        all += *piece;
+        ++pieces;
+    }
+    EXPECT_EQ(reader.next(), std::string_view()) << "past the end";
+    if (count != nullptr) *count = pieces;
+    return all;
+}
+
 // The lines of a file's bytes, as the summation reads the file.
 std::vector<std::string> linesOf(const std::string& bytes) {
     TempDir dir;
     dir.write("f.txt", bytes);
-    vt::TextBuffer buffer;
     std::vector<std::string> lines;
-    if (buffer.read(dir.file(L"f.txt")))
-        vt::test::forEachLine(buffer.text(), [&](std::string_view l) { lines.emplace_back(l); });
+    if (const std::optional<std::string> text = piecesOf(dir.file(L"f.txt")))
+        vt::test::forEachLine(*text, [&](std::string_view l) { lines.emplace_back(l); });
     return lines;
 }
 
@@ -48,28 +69,6 @@ TEST(TextLines, LineEndsAndEndOfText) {
         {std::string("x\0y\xFF\xE8\r\n", 7), {std::string("x\0y\xFF\xE8", 5)}},  // bytes pass
     };
     for (const auto& c : cases) EXPECT_EQ(linesOf(c.raw), c.lines);
-}
-
-// The pieces of a file as LineReader gives them, each checked to be whole
-// lines but the last; nothing when a read failed.
-std::optional<std::string> piecesOf(const std::wstring& name, std::size_t* count = nullptr) {
-    vt::LineReader reader;
-    if (!reader.open(name)) return std::nullopt;
-    std::string all;
-    std::size_t pieces = 0;
-    bool lastHadLineEnd = true;
-    for (;;) {
-        const std::optional<std::string_view> piece = reader.next();
-        if (!piece) return std::nullopt;
-        if (piece->empty()) break;
-        EXPECT_TRUE(lastHadLineEnd) << "piece " << pieces << " after one that ended mid-line";
-        lastHadLineEnd = piece->back() == '\n';
-        all += *piece;
-        ++pieces;
-    }
-    EXPECT_EQ(reader.next(), std::string_view()) << "past the end";
-    if (count != nullptr) *count = pieces;
-    return all;
 }
 
 TEST(LineReader, PiecesOfWholeLinesUpToTheEndOfText) {
@@ -137,30 +136,6 @@ TEST(TextWriter, WritesTheBytesAsTheyStand) {
     EXPECT_EQ(dir.read("raw.txt"),
               "(\"12\" \"ks\")\r\n\x9E\xE8"
               "a\rb\nc");
-}
-
-TEST(TextBuffer, ReadsToTheEndWhateverSizeIsReported) {
-    TempDir dir;
-    std::string content;
-    for (int i = 0; i < 20000; ++i) content += "k" + std::to_string(i) + " 1\r\n";
-    dir.write("q.e01", content + "\x1A" + "garbage");
-
-    FaultFileSystem fs;
-    vt::TextBuffer buffer;
-    for (std::uint64_t pretended : {std::uint64_t{0}, std::uint64_t{7}, std::uint64_t{1} << 62}) {
-        const auto& fault = fs.reading(L"q.e01", {.size = pretended});
-        ASSERT_TRUE(buffer.read(dir.file(L"q.e01")));
-        EXPECT_EQ(buffer.text(), content) << "size reported " << pretended;
-        EXPECT_GE(fault.fired(), 1) << "size reported " << pretended;
-    }
-    EXPECT_EQ(fs.openFiles, 0);
-
-    EXPECT_FALSE(buffer.read(dir.file(L"missing")));
-    EXPECT_TRUE(buffer.text().empty());
-    const auto& fault = fs.reading(L"q.e01", {.failAfter = 100});  // the second read fails
-    EXPECT_FALSE(buffer.read(dir.file(L"q.e01"))) << "a failed read is no text";
-    EXPECT_TRUE(buffer.text().empty());
-    EXPECT_EQ(fault.fired(), 1);
 }
 
 }  // namespace

@@ -18,9 +18,22 @@ namespace vt::test {
 class ListedCatalogue {
   public:
     // Indexes |text|, which the caller keeps alive, for |keys| (repeats
-    // allowed).
-    ListedCatalogue(std::string_view text, const std::vector<std::string>& keys)
-        : text_(text), keys_(keys), catalogue_(text, keys_.longest(), keys_.count(), keys_) {}
+    // allowed), in pieces of |linesPerPiece| lines, as a reader gives them.
+    ListedCatalogue(std::string_view text, const std::vector<std::string>& keys,
+                    std::size_t linesPerPiece = 3)
+        : text_(text), keys_(keys), catalogue_(keys_.longest(), keys_.count(), keys_) {
+        std::size_t from = 0;
+        while (from < text.size()) {
+            std::size_t to = from;
+            for (std::size_t n = 0; n < linesPerPiece && to < text.size(); ++n) {
+                const std::size_t lf = text.find('\n', to);
+                to = lf == std::string_view::npos ? text.size() : lf + 1;
+            }
+            catalogue_.addLines(text.substr(from, to - from));
+            from = to;
+        }
+        catalogue_.finish();
+    }
 
     // The catalogue text of |key|, a listed key or not, as Catalogue::lookUp
     // gives it.
