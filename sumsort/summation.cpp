@@ -316,8 +316,8 @@ int summarise(const std::vector<std::wstring>& stems, UnfinishedReport& unfinish
     int result = kSummationDone;
     for (std::size_t index = 0; index < stems.size(); ++index) {
         try {
-            // A file that cannot be read whole is told, and so is each one
-            // after it; nothing more is summed.
+            // Each file that cannot be read to its end is told; after the
+            // first, nothing more is summed.
             const std::wstring name = quantityFileName(prefix, stems[index], pr);
             bool read = reader.open(name);
             while (read) {

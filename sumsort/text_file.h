@@ -2,9 +2,9 @@
 //
 // Every file of the summation is 8-bit text: each byte is one character with
 // the same code (0x00 to 0xFF), whatever code page wrote it, held as one
-// char. On reading, a byte 0x1A ends the text; lines are the reader's
-// business (record_scan.h). What is written goes out byte for byte, so the
-// same bytes come out on every platform.
+// char. On reading, a byte 0x1A ends the text; what a line holds is the
+// reader's business (record_scan.h, catalogue.h). What is written goes out
+// byte for byte, so the same bytes come out on every platform.
 #pragma once
 
 #include <cstdint>
