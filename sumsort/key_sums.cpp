@@ -54,6 +54,14 @@ const double kUntouched = std::bit_cast<double>(kUntouchedBits);
 
 bool untouched(double sum) { return std::bit_cast<std::uint64_t>(sum) == kUntouchedBits; }
 
+// Asks the memory for both cache lines that |record| may straddle.
+template <typename Record>
+void prefetchWhole(const Record* record) {
+    const auto* bytes = reinterpret_cast<const char*>(record);
+    vt::prefetch(bytes);
+    vt::prefetch(bytes + sizeof(Record) - 1);
+}
+
 // parseSum(formatTwoDecimals(sum)): the sum as its two-decimal text reads
 // back, and that text in the form columnsOf() gives. Up to 15 digits the
 // text is read as those digits over 100, which is exact in double and so
@@ -107,7 +115,7 @@ inline bool KeySums::same(const Key& k, const Pending& p) const {
 
 std::uint32_t KeySums::prefetchFound(std::uint64_t hash) const {
     const std::uint32_t n = table_.likely(hash);
-    if (n != KeyTable::kNone) vt::prefetch(&keys_[n]);
+    if (n != KeyTable::kNone) prefetchWhole(&keys_[n]);
     return n;
 }
 
@@ -198,7 +206,7 @@ void KeySums::addLines(std::string_view text, std::uint64_t fileBytes) {
         for (std::size_t i = 0; i < count; ++i) {
             Pending& p = batch[i];
             p.likely = table.likely(p.hash);
-            if (p.likely != KeyTable::kNone) vt::prefetch(keys + p.likely);
+            if (p.likely != KeyTable::kNone) prefetchWhole(keys + p.likely);
         }
     };
     auto addRecords = [&](const Pending* batch, std::size_t count) {
@@ -456,7 +464,7 @@ void KeySums::columnsOf(std::size_t place, std::uint32_t number, ShownSum* out) 
 }
 
 void KeySums::prefetch(std::uint32_t number) const {
-    vt::prefetch(&keys_[number]);
+    prefetchWhole(&keys_[number]);
     if (!totals_.empty()) vt::prefetch(&totals_[number]);
     if (number < rowKeys_) {
         const ShownSum* row = &rows_[std::size_t{number} * files_];

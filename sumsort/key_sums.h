@@ -88,17 +88,15 @@ class KeySums {
     // its sum in the file being added (kUntouched before the key's first
     // record in it; after finishFiles(), its total), where its text starts
     // in texts_ and its length.
-    // Together, in one cache line (the keys' array is aligned to their size),
-    // so that a record of the file costs one fetch of them, and a key of up
-    // to 16 bytes is compared without its text.
-    struct alignas(32) Key {
+    // Together, so that a record of the file costs one fetch of them, and
+    // a key of up to 16 bytes is compared without its text.
+    struct Key {
         std::uint64_t head;
         std::uint64_t rest;
         double sum;
         std::uint32_t start;
         std::uint32_t length;
     };
-    static_assert(sizeof(Key) == alignof(Key), "a key fills its place");
     struct Pending {
         const char* text;
         std::uint64_t hash;
