@@ -75,6 +75,12 @@ TEST(RecordScan, AgreesWithTheLinesOnATable) {
         "k 99999999999999999999\r\n",
         "k -0\r\n",
         "verylongkeyname-over-eight-bytes 12.5\r\nshort 1\n",
+        // Keys about one and two words long, ending the text or not.
+        "12345678 1\r\n1234567 2",
+        "123456789 1\r\n123456789",
+        "123456789012345 2\r\n1234567890123456",
+        "1234567890123456 3\n12345678901234567 4",
+        "12345678901234567",
         std::string("nul\0key 4\r\n", 11),
     };
     const std::string afters[] = {std::string(8, '\0'), " 7\r\n 9 9\n"};
