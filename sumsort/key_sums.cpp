@@ -133,14 +133,15 @@ std::uint32_t KeySums::find(std::string_view key, std::uint64_t hash, std::uint3
 
 void KeySums::sizeTable(std::uint64_t firstFileBytes) {
     tableSized_ = true;
-    // Room for a key per 32 bytes of the first file, up to 2^20 keys (a
+    // Room for a key per 16 bytes of the first file, up to 2^20 keys (a
     // table of 16 MiB): a file usually names each key several times, so the
     // table seldom grows in the pass, and its slots lie far enough apart
-    // that a search seldom goes past the first. Only a hint: without the
-    // room, the table grows as keys come.
+    // that a search seldom goes past the first (each step past it is a jump
+    // the processor seldom foresees). Only a hint: without the room, the
+    // table grows as keys come.
     try {
         table_ = KeyTable(
-            static_cast<std::size_t>(std::min<std::uint64_t>(firstFileBytes / 32, 1u << 20)));
+            static_cast<std::size_t>(std::min<std::uint64_t>(firstFileBytes / 16, 1u << 20)));
     } catch (const std::bad_alloc&) {
     }
 }
