@@ -84,8 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sums[r.key] += std::bit_cast<double>(r.quantity);
     }
 
+    // In two pieces of whole lines, as the reader gives them: split after
+    // the first line feed from the middle on.
     vt::KeySums keySums(false, 1);
-    keySums.addLines(padded, padded.size());
+    const std::size_t lineFeed = padded.find('\n', padded.size() / 2);
+    const std::size_t cut = lineFeed == std::string_view::npos ? padded.size() : lineFeed + 1;
+    keySums.addLines(padded.substr(0, cut), padded.size());
+    if (cut < padded.size()) keySums.addLines(padded.substr(cut), padded.size());
     keySums.endFile(0);
     require(keySums.keyCount() == firstAppearance.size(), "one key per distinct key text");
     for (std::uint32_t k = 0; k < keySums.keyCount(); ++k) {

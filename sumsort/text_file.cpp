@@ -50,6 +50,7 @@ std::optional<std::string_view> LineReader::next() {
         }
         if (*got == 0) {
             textEnded_ = true;
+            file_.reset();
             break;
         }
         if (const void* stop = std::memchr(bytes_.get() + end_, kEndOfText, *got)) {
@@ -57,15 +58,28 @@ std::optional<std::string_view> LineReader::next() {
             textEnded_ = true;
             break;
         }
+        // The bytes before these hold no line feed.
+        const std::size_t lastLineFeed = std::string_view(bytes_.get() + end_, *got).rfind('\n');
         end_ += *got;
-        const std::size_t lastLineFeed = std::string_view(bytes_.get(), end_).rfind('\n');
         if (lastLineFeed != std::string_view::npos) {
-            given_ = lastLineFeed + 1;
+            given_ = end_ - *got + lastLineFeed + 1;
             return std::string_view(bytes_.get(), given_);
         }
     }
-    file_.reset();
-    if (end_ == 0) return std::string_view();
+    if (end_ == 0) {
+        // After a 0x1A the file is still read to its end, through the
+        // buffer, which holds nothing more: one that cannot be read whole is
+        // no text.
+        while (file_) {
+            const std::optional<std::size_t> got = file_->read(bytes_.get(), capacity_);
+            if (!got) {
+                file_.reset();
+                return std::nullopt;
+            }
+            if (*got == 0) file_.reset();
+        }
+        return std::string_view();
+    }
     std::memset(bytes_.get() + end_, 0, kWordPadding);
     given_ = end_;
     return std::string_view(bytes_.get(), end_);

@@ -29,8 +29,9 @@ class LineReader {
     std::uint64_t reportedSize() const { return reportedSize_; }
     // The open file's next piece: whole lines, each up to and with its line
     // feed, and last what stands after the last line feed. The text ends at
-    // the file's end or at its first 0x1A; past it the piece is empty.
-    // Nothing when a read fails (nothing more is read of the file). At
+    // the file's end or at its first 0x1A; past it the piece is empty, once
+    // the rest of the file has been read too. Nothing when a read fails,
+    // before the text's end or after it (nothing more is read of the file). At
     // least 8 bytes after a piece's end can be read (of no meaning). May
     // throw std::bad_alloc, or std::length_error for a line larger than
     // memory can hold.

@@ -131,13 +131,16 @@ TEST_F(FileFaultsTest, TheDiskIsFull) {
 // read whole.
 TEST_F(FileFaultsTest, InputFilesThatCannotBeRead) {
     // A folder in the file's place, or a fault on its openings.
+    // A file whose text a 0x1A ends is read past it all the same.
     const struct {
         const char* what;
         std::optional<FileFault> fault;
+        bool endOfTextFirst = false;
     } faults[] = {
         {"a folder", std::nullopt},
         {"refused", FileFault{.refuse = true}},
         {"fails half-way", FileFault{.failAfter = 4}},
+        {"fails past a 0x1A", FileFault{.failAfter = 100}, true},
         {"vanishes on opening", FileFault{.vanishBefore = true}},
     };
     for (const char* leaf : {"F2.e01", "vyrobky.f01"}) {
@@ -146,6 +149,7 @@ TEST_F(FileFaultsTest, InputFilesThatCannotBeRead) {
             const std::wstring wide(leaf, leaf + std::char_traits<char>::length(leaf));
             FaultFileSystem fs;
             const Fault* fault = nullptr;
+            if (f.endOfTextFirst) write(leaf, "(\"12\" 1)\r\n\x1A" + std::string(4096, 'z'));
             if (f.fault) {
                 fault = &fs.reading(wide, *f.fault);
             } else {

@@ -50,6 +50,17 @@ TEST(Catalogue, MatchesOnlyAtTheLineStart) {
     EXPECT_FALSE(catalogue.lookUp("").has_value());
 }
 
+TEST(Catalogue, EachPieceKeepsItsOwnLines) {
+    // In pieces of three lines: the fourth line starts its piece where the
+    // first started the piece before.
+    ListedCatalogue catalogue(
+        "(\"a\" \"A\")\r\n(\"x\" \"X\")\r\n(\"x\")\r\n(\"b\" \"B\")\r\n(\"a\" \"again\")\r\n",
+        {"a", "b"});
+    EXPECT_EQ(catalogue.lookUp("b"), " \"B\"");
+    EXPECT_EQ(catalogue.lookUp("a"), " \"again\"");
+    EXPECT_EQ(catalogue.lookUp("a"), " \"A\"");
+}
+
 TEST(Catalogue, SearchesResumeAfterTheLastMatchAndWrap) {
     ListedCatalogue catalogue(
         "(\"5\" \"first 5\")\n"    // 0
