@@ -1,6 +1,5 @@
 #include "bench/parse_floor.h"
 
-#include <optional>
 #include <string_view>
 
 #include "bench/floor_scan.h"
@@ -12,16 +11,13 @@ FloorResult parseFloor(const std::vector<std::wstring>& files) {
     FloorResult result;
     LineReader reader;
     for (const std::wstring& name : files) {
-        if (!reader.open(name)) return result;
-        for (;;) {
-            const std::optional<std::string_view> lines = reader.next();
-            if (!lines) return result;
-            if (lines->empty()) break;
-            forEachRecord(*lines, [&](std::string_view key, double quantity) {
+        const bool read = reader.open(name) && reader.forEachPiece([&](std::string_view lines) {
+            forEachRecord(lines, [&](std::string_view key, double quantity) {
                 result.total += quantity;
                 result.lines += key.empty() ? 0 : 1;
             });
-        }
+        });
+        if (!read) return result;
     }
     result.read = true;
     return result;

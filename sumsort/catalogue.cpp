@@ -42,23 +42,18 @@ constexpr std::size_t kCandidatesAhead = 8;
 
 }  // namespace
 
-void Catalogue::keep(std::string_view piece, std::size_t lineStart, std::uint32_t key) {
-    if (lineStart != lastKeptAt_) {
-        lastKeptAt_ = lineStart;
-        const void* lf = std::memchr(piece.data() + lineStart, '\n', piece.size() - lineStart);
-        const std::size_t end =
-            lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - piece.data())
-                          : piece.size();
+void Catalogue::keep(std::string_view piece, const Candidate& c, std::uint32_t key) {
+    if (c.line != lastKeptAt_) {
+        lastKeptAt_ = c.line;
         // A carriage return before the line feed is no part of the line.
-        std::size_t textEnd = end;
-        if (lf != nullptr && end > lineStart && piece[end - 1] == '\r') --textEnd;
-        if (kept_.size() + (textEnd - lineStart) >= 0xFFFFFFFFu)
+        std::size_t textEnd = c.lineEnd;
+        if (c.lineEnd < piece.size() && textEnd > c.line && piece[textEnd - 1] == '\r') --textEnd;
+        if (kept_.size() + (textEnd - c.line) >= 0xFFFFFFFFu)
             throw std::length_error("catalogue too large");
-        const Line line{static_cast<std::uint32_t>(indexed_ + lineStart),
-                        static_cast<std::uint32_t>(end - lineStart),
+        const Line line{static_cast<std::uint32_t>(indexed_ + c.line), c.lineEnd - c.line,
                         static_cast<std::uint32_t>(kept_.size()),
-                        static_cast<std::uint32_t>(textEnd - lineStart)};
-        kept_.append(piece.data() + lineStart, textEnd - lineStart);
+                        static_cast<std::uint32_t>(textEnd - c.line)};
+        kept_.append(piece.data() + c.line, textEnd - c.line);
         named_.emplace_back(key, line);
         return;
     }
@@ -78,7 +73,7 @@ void Catalogue::lookUpBatch(std::string_view piece) {
         const Candidate& c = batch[i];
         const std::uint32_t key =
             keys_.number(std::string_view(piece.data() + c.start, c.length), c.hash, c.hint);
-        if (key != KeyTable::kNone) keep(piece, c.line, key);
+        if (key != KeyTable::kNone) keep(piece, c, key);
     }
     waiting_ = 0;
 }
@@ -104,6 +99,7 @@ void Catalogue::addLines(std::string_view piece) {
             c.start = static_cast<std::uint32_t>(at + 2);
             c.length = static_cast<std::uint32_t>(length);
             c.line = static_cast<std::uint32_t>(at);
+            c.lineEnd = static_cast<std::uint32_t>(end);
             if (waiting_++ < 2 * kCandidatesAhead) keys_.prefetch(c.hash);
             if (waiting_ == kCandidateBatch) lookUpBatch(piece);
         }

@@ -100,19 +100,21 @@ class Catalogue {
         std::uint32_t length;
     };
     // A key a line names, waiting in a batch to be looked up: its hash,
-    // where it and its line start in the piece being indexed, its length and
-    // the hint of its look-up.
+    // where it starts in the piece being indexed, its length, where its line
+    // starts and ends (its line feed, or the piece's end), and the hint of its
+    // look-up.
     struct Candidate {
         std::uint64_t hash;
         std::uint32_t start;
         std::uint32_t length;
         std::uint32_t line;
+        std::uint32_t lineEnd;
         std::uint32_t hint;
     };
     static constexpr std::size_t kCandidateBatch = 256;
 
     void lookUpBatch(std::string_view piece);
-    void keep(std::string_view piece, std::size_t lineStart, std::uint32_t key);
+    void keep(std::string_view piece, const Candidate& c, std::uint32_t key);
 
     Keys& keys_;
     std::size_t longestKey_;

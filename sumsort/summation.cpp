@@ -319,13 +319,9 @@ int summarise(const std::vector<std::wstring>& stems, UnfinishedReport& unfinish
             // Each file that cannot be read to its end is told; after the
             // first, nothing more is summed.
             const std::wstring name = quantityFileName(prefix, stems[index], pr);
-            bool read = reader.open(name);
-            while (read) {
-                const std::optional<std::string_view> lines = reader.next();
-                read = lines.has_value();
-                if (!read || lines->empty()) break;
-                if (result == kSummationDone) sums.addLines(*lines, reader.reportedSize());
-            }
+            const bool read = reader.open(name) && reader.forEachPiece([&](std::string_view lines) {
+                if (result == kSummationDone) sums.addLines(lines, reader.reportedSize());
+            });
             if (!read) {
                 if (alert != nullptr) alert(name);
                 result = kSummationFileFailed;
@@ -347,12 +343,8 @@ int summarise(const std::vector<std::wstring>& stems, UnfinishedReport& unfinish
     if (!reader.open(catalogueFileName(prefix, pr))) return kSummationFileFailed;
     SummedKeys keys(sums);
     Catalogue catalogue(sums.longestKey(), sums.keyCount(), keys, reader.reportedSize());
-    for (;;) {
-        const std::optional<std::string_view> lines = reader.next();
-        if (!lines) return kSummationFileFailed;
-        if (lines->empty()) break;
-        catalogue.addLines(*lines);
-    }
+    if (!reader.forEachPiece([&](std::string_view lines) { catalogue.addLines(lines); }))
+        return kSummationFileFailed;
     catalogue.finish();
 
     std::unique_ptr<platform::WritableFile> file = unfinished.takeFile();

@@ -36,6 +36,17 @@ class LineReader {
     // throw std::bad_alloc, or std::length_error for a line larger than
     // memory can hold.
     std::optional<std::string_view> next();
+    // Calls fn(piece) for each piece of the open file up to its text's end.
+    // False when a read fails.
+    template <typename Fn>
+    bool forEachPiece(Fn&& fn) {
+        for (;;) {
+            const std::optional<std::string_view> piece = next();
+            if (!piece) return false;
+            if (piece->empty()) return true;
+            fn(*piece);
+        }
+    }
 
   private:
     void grow();

@@ -25,15 +25,13 @@ std::optional<std::string> piecesOf(const std::wstring& name, std::size_t* count
     std::string all;
     std::size_t pieces = 0;
     bool lastHadLineEnd = true;
-    for (;;) {
-        const std::optional<std::string_view> piece = reader.next();
-        if (!piece) return std::nullopt;
-        if (piece->empty()) break;
+    const bool read = reader.forEachPiece([&](std::string_view piece) {
         EXPECT_TRUE(lastHadLineEnd) << "piece " << pieces << " after one that ended mid-line";
-        lastHadLineEnd = piece->back() == '\n';
-        all += *piece;
+        lastHadLineEnd = piece.back() == '\n';
+        all += piece;
         ++pieces;
-    }
+    });
+    if (!read) return std::nullopt;
     EXPECT_EQ(reader.next(), std::string_view()) << "past the end";
     if (count != nullptr) *count = pieces;
     return all;
