@@ -86,33 +86,27 @@ inline std::uint64_t bytesEqual(std::uint64_t w, char c) {
 
 // Calls fn(key, quantity) for each record of |text| (up to its end; a 0x1A
 // is the caller's business), in order. The text is followed by at least 8
-// readable bytes (of any value): spaces and line feeds are looked for in a
-// line's first two words at once, then 8 bytes at a time, and a plain
-// decimal that ends its line tells where the line ends.
+// readable bytes (of any value): spaces and line feeds are looked for 8
+// bytes at a time, and a plain decimal that ends its line tells where the
+// line ends.
 template <typename Fn>
 void forEachPaddedRecord(std::string_view text, Fn&& fn) {
     using record_scan::bytesEqual;
     const char* p = text.data();
     const char* const last = p + text.size();
-    auto separators = [](std::uint64_t w) { return bytesEqual(w, ' ') | bytesEqual(w, '\n'); };
     while (p < last) {
         const char* const start = p;
-        // The first space or line feed, or |last| or past it: in the first
-        // two words without a jump on which holds it, where both can be read.
+        // The first space or line feed, or |last|.
         const char* hit = p;
-        bool seen = false;
-        if (last - p >= 8) {
-            const auto first = static_cast<unsigned>(std::countr_zero(separators(loadWord(p))));
-            const auto second =
-                static_cast<unsigned>(std::countr_zero(separators(loadWord(p + 8))));
-            const unsigned bit = first < 64 ? first : 64 + second;
-            hit = p + (bit >> 3);
-            seen = bit < 128;
-        }
-        while (!seen && hit < last) {
-            const std::uint64_t found = separators(loadWord(hit));
-            seen = found != 0;
-            hit += seen ? std::countr_zero(found) >> 3 : 8;
+        for (;;) {
+            const std::uint64_t w = loadWord(hit);
+            const std::uint64_t found = bytesEqual(w, ' ') | bytesEqual(w, '\n');
+            if (found != 0) {
+                hit += std::countr_zero(found) >> 3;
+                break;
+            }
+            hit += 8;
+            if (hit >= last) break;
         }
         if (hit >= last) {
             fn(std::string_view(start, static_cast<std::size_t>(last - start)), 0.0);
