@@ -54,8 +54,6 @@ inline std::uint64_t step(std::uint64_t h, std::uint64_t w) {
 // and the word of its last bytes (tail()).
 inline std::uint64_t finish(std::uint64_t h, std::uint64_t last, std::size_t length) {
     h = step(h, last) ^ static_cast<std::uint64_t>(length) * 0xC2B2AE3D27D4EB4Fu;
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9u;
     return h ^ h >> 32;
 }
 
