@@ -123,14 +123,18 @@ void forEachPaddedRecord(std::string_view text, Fn&& fn) {
         const std::string_view key(start, static_cast<std::size_t>(hit - start));
         // A plain decimal right after the space, ended by the line's end.
         const PlainDecimal d = readPlainDecimal(hit + 1, last);
+        // The bytes at the decimal's end, read two at once (past |last| they
+        // are padding and only the end itself counts).
         const char* const q = d.stop;
+        std::uint16_t two;
+        std::memcpy(&two, q, 2);
         const char* next = nullptr;
-        if (q == last) {
-            next = last;
-        } else if (*q == '\n') {
-            next = q + 1;
-        } else if (*q == '\r' && q + 1 < last && q[1] == '\n') {
+        if (two == ('\n' << 8 | '\r') && q + 2 <= last) {
             next = q + 2;
+        } else if (q == last) {
+            next = last;
+        } else if ((two & 0xFF) == '\n') {
+            next = q + 1;
         }
         if (next != nullptr && d.exact()) {
             p = next;
