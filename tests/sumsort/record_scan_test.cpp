@@ -83,7 +83,10 @@ TEST(RecordScan, AgreesWithTheLinesOnATable) {
         "12345678901234567",
         std::string("nul\0key 4\r\n", 11),
     };
-    const std::string afters[] = {std::string(8, '\0'), " 7\r\n 9 9\n"};
+    // Padding of zeros, of the start of more records, and of line ends that
+    // would end a text's last line if they counted.
+    const std::string afters[] = {std::string(8, '\0'), " 7\r\n 9 9\n", "\r\n\r\n\r\n\r\n",
+                                  "\n\r\n\r\n\r\n\r"};
     for (const std::string& t : texts) {
         for (const std::string& after : afters) {
             const auto [plain, padded] = scans(t, after);
