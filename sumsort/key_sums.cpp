@@ -45,14 +45,11 @@ void reserveAhead(Vector& v, std::size_t need, std::size_t hint) {
     v.reserve(need);
 }
 
-// A sum no addition gives: a quiet NaN with a payload of its own (a NaN
-// that arithmetic makes carries the payload of one it came from, or none;
-// quantities are never NaN).
-constexpr std::uint64_t kUntouchedBits = 0x7FFD0E5ADDED0000ULL;
-static_assert((kUntouchedBits >> 51) == 0xFFF, "the mark must be a quiet NaN");
-const double kUntouched = std::bit_cast<double>(kUntouchedBits);
-
-bool untouched(double sum) { return std::bit_cast<std::uint64_t>(sum) == kUntouchedBits; }
+// A key's sum in the file being added starts at +0.0 and is +0.0 after
+// its records only when they sum to exactly zero (the sum of numbers is
+// -0.0 only when all are -0.0, and it starts at +0.0): such a sum shows as
+// 0.00, as for a file without the key, so it counts as no record at all.
+bool untouched(double sum) { return std::bit_cast<std::uint64_t>(sum) == 0; }
 
 // Asks the memory for both cache lines that |record| may straddle.
 template <typename Record>
@@ -162,7 +159,7 @@ std::uint32_t KeySums::findOrAdd(const Pending& p) {
     if (number == next) {
         const auto start = static_cast<std::uint32_t>(textBytes_);
         appendText(p.text, p.length);
-        keys_.push_back({p.head, p.rest, kUntouched, start, p.length});
+        keys_.push_back({p.head, p.rest, 0.0, start, p.length});
         totals_.push_back(0.0);
         longest_ = std::max<std::size_t>(longest_, p.length);
     }
@@ -180,10 +177,11 @@ void KeySums::addLines(std::string_view text, std::uint64_t fileBytes) {
         Key* keys;
         // A key's first record in the file goes to the touched list without
         // a jump on whether it is the first: every record writes its key at
-        // the next place, and only a first record moves on from it. The
-        // list's last place is written at most, whatever the sums' bits say
-        // of which records are first (a count held there tells endFile to go
-        // through all keys).
+        // the next place, and only a record that finds the key untouched
+        // moves on from it (a key whose records sum back to zero is listed
+        // again). The list's last place is written at most, whatever the
+        // sums' bits say (a count held there tells endFile to go through all
+        // keys).
         std::uint32_t* touched;
         std::size_t touchedLast;
     };
@@ -221,11 +219,8 @@ void KeySums::addLines(std::string_view text, std::uint64_t fileBytes) {
                 w = where();
             }
             Key& key = w.keys[n];
-            // The sum from 0.0 at the key's first record, else from the sum so far.
             const bool first = untouched(key.sum);
-            const std::uint64_t keep = first ? 0 : ~std::uint64_t{0};
-            key.sum =
-                std::bit_cast<double>(std::bit_cast<std::uint64_t>(key.sum) & keep) + p.quantity;
+            key.sum += p.quantity;
             w.touched[listed] = n;
             listed = std::min(listed + (first ? 1 : 0), w.touchedLast);
         }
@@ -301,7 +296,7 @@ void KeySums::endFile(std::uint32_t file) {
     auto take = [&](std::uint32_t n) {
         ShownSum shown;
         totals[n] += readBack(keys[n].sum, text, shown);
-        keys[n].sum = kUntouched;
+        keys[n].sum = 0.0;
         if (inRows) {
             rows[std::size_t{n} * files_ + file] = shown;
         } else if (perFile_) {

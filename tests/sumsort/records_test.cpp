@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <string>
 #include <utility>
@@ -229,6 +230,47 @@ TEST(KeySums, ManyKeys) {
     for (std::size_t place = 0; place < order.size(); ++place) {
         EXPECT_EQ(sums.key(order[place]), std::to_string(place + 1)) << "numbers in numeric order";
         EXPECT_EQ(sums.total(order[place]), place < 20000 % 900 ? 23.0 : 22.0);
+    }
+}
+
+TEST(KeySums, SumsThatComeBackToZeroInAFile) {
+    // A file's sum that comes back to zero shows as 0.00, and the records
+    // after it go on from there. In the second file "k" comes back to zero
+    // far more often than there are keys, which the list of the file's keys
+    // cannot hold; "z" sums to zero and is in no other file.
+    std::string second;
+    for (int i = 0; i < 1000; ++i) second += "k 1\nk -1\n";
+    second += "k 0.25\nz -0\nz 2\nz -2\n";
+    const std::string files[] = {"k 5\nk -5\nk 3\na 1\nb -2\nb 2\n", second};
+    vt::KeySums sums(true, 2);
+    for (std::uint32_t f = 0; f < 2; ++f) {
+        const PaddedText file(files[f]);
+        sums.addLines(file.text(), file.text().size());
+        sums.endFile(f);
+    }
+    sums.finishFiles();
+    const std::vector<std::uint32_t> order = sums.keyOrder();
+    sums.arrangeColumns(order);
+    const struct {
+        const char* key;
+        double total;
+        vt::ShownSum columns[2];
+    } expected[] = {
+        {"a", 1.0, {vt::ShownSum::ofHundredths(100, false), {}}},
+        {"b", 0.0, {{}, {}}},
+        {"k", 3.25, {vt::ShownSum::ofHundredths(300, false), vt::ShownSum::ofHundredths(25, false)}},
+        {"z", 0.0, {{}, {}}},
+    };
+    ASSERT_EQ(order.size(), std::size(expected));
+    for (std::size_t place = 0; place < order.size(); ++place) {
+        const auto& e = expected[place];
+        ASSERT_EQ(sums.key(order[place]), e.key);
+        EXPECT_EQ(sums.total(order[place]), e.total) << e.key;
+        EXPECT_FALSE(std::signbit(sums.total(order[place]))) << e.key;
+        vt::ShownSum shown[2];
+        sums.columnsOf(place, order[place], shown);
+        for (int f = 0; f < 2; ++f)
+            EXPECT_EQ(shown[f].bits(), e.columns[f].bits()) << e.key << " in file " << f;
     }
 }
 
