@@ -86,8 +86,7 @@ class KeySums {
   private:
     // A key: its first 16 bytes (zeros after a shorter key) as two words,
     // its sum in the file being added (from +0.0; after finishFiles(), its
-    // total), where its text starts
-    // in texts_ and its length.
+    // total), where its text starts in texts_ and its length.
     // Together, so that a record of the file costs one fetch of them, and
     // a key of up to 16 bytes is compared without its text.
     struct Key {

@@ -258,7 +258,9 @@ TEST(KeySums, SumsThatComeBackToZeroInAFile) {
     } expected[] = {
         {"a", 1.0, {vt::ShownSum::ofHundredths(100, false), {}}},
         {"b", 0.0, {{}, {}}},
-        {"k", 3.25, {vt::ShownSum::ofHundredths(300, false), vt::ShownSum::ofHundredths(25, false)}},
+        {"k",
+         3.25,
+         {vt::ShownSum::ofHundredths(300, false), vt::ShownSum::ofHundredths(25, false)}},
         {"z", 0.0, {{}, {}}},
     };
     ASSERT_EQ(order.size(), std::size(expected));
