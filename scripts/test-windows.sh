@@ -28,7 +28,18 @@ trap cleanup EXIT
 wineserver -p
 wineboot --init >/dev/null 2>&1  # the prefix; the slow part of a first run
 
-ctest --preset mingw
+# Wine's server itself can crash under the parallel test programs ("wineserver
+# crashed"); the programs connected to it then fail or wait until their time
+# runs out. Only then are the failed tests run once more, on a new server: a
+# failure while the server lives is the tests' own.
+server=$(pgrep -n wineserver || true)
+if ! ctest --preset mingw; then
+  if [ -z "$server" ] || kill -0 "$server" 2>/dev/null; then exit 1; fi
+  echo "note: Wine's server ended during the tests; the failed tests run again on a new one"
+  wineserver -k 2>/dev/null || true
+  wineserver -p
+  ctest --preset mingw --rerun-failed
+fi
 
 # The record's C:\Vektoma\ is a copy of the example installation, with a
 # support module for the runtime's linker to find, linked into the prefix's
