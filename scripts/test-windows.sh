@@ -28,25 +28,7 @@ trap cleanup EXIT
 wineserver -p
 wineboot --init >/dev/null 2>&1  # the prefix; the slow part of a first run
 
-# Wine's server itself can crash under the parallel test programs ("wineserver
-# crashed"). The programs connected to it then fail or wait until their time
-# runs out, and so does the next one, which starts a new server whose
-# services hold its output open. Only then are the failed tests run once
-# more, on a new server started as above: a failure while the server lives
-# is the tests' own.
-# The server of this prefix: the one whose environment names it.
-server=""
-for pid in $(pgrep wineserver || true); do
-  if grep -qzx "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null; then server=$pid; fi
-done
-if ! ctest --preset mingw; then
-  if [ -z "$server" ] || kill -0 "$server" 2>/dev/null; then exit 1; fi
-  echo "note: Wine's server ended during the tests; the failed tests run again on a new one"
-  wineserver -k 2>/dev/null || true
-  wineserver -p
-  wineboot >/dev/null 2>&1
-  ctest --preset mingw --rerun-failed
-fi
+ctest --preset mingw
 
 # The record's C:\Vektoma\ is a copy of the example installation, with a
 # support module for the runtime's linker to find, linked into the prefix's

@@ -24,8 +24,9 @@ std::string_view catalogueText(std::string_view line, std::size_t keyLength) {
 Catalogue::Catalogue(std::size_t longestKey, std::size_t keyCount, Keys& keys,
                      std::uint64_t bytesHint)
     : keys_(keys), longestKey_(longestKey), keyCount_(keyCount) {
-    // Room for the whole catalogue, should every line be kept: only a hint,
-    // and room not written takes no memory of the system.
+    // Room for the whole catalogue, should every line be kept, so that the
+    // kept lines are never copied to a larger block: only a hint, and room
+    // not written is never resident (on Windows it is committed all the same).
     try {
         kept_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(bytesHint, 1u << 28)));
     } catch (const std::bad_alloc&) {

@@ -25,8 +25,8 @@ class KeySums {
     // will be added, for columnsOf().
     KeySums(bool perFile, std::size_t files);
 
-    // Sums the records of |text|, whole lines of the file numbered |file|
-    // (the bytes up to its first 0x1A, followed by kWordPadding readable
+    // Sums the records of |text|, whole lines of the file being added (of
+    // its bytes up to its first 0x1A, followed by kWordPadding readable
     // bytes), after the lines of it before; |fileBytes| is the size the file
     // reports, a hint. Files come in rising order, each ended by endFile().
     // May throw std::bad_alloc, or std::length_error past 2^32 keys or key
