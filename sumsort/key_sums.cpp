@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "sumsort/grouping.h"
@@ -152,7 +153,8 @@ std::uint32_t KeySums::findOrAdd(const Pending& p) {
         throw std::length_error("too many keys");
     makeRoomForOne(keys_);
     makeRoomForOne(totals_);
-    if (touched_.size() <= keys_.capacity()) touched_.resize(sizeSum(keys_.capacity(), 1));
+    if (listing_ && touched_.size() <= keys_.capacity())
+        touched_.resize(sizeSum(keys_.capacity(), 1));
     reserveText(p.length);
     const std::uint32_t number =
         table_.findOrAdd(p.hash, next, [&](std::uint32_t n) { return same(keys_[n], p); });
@@ -175,13 +177,13 @@ void KeySums::addLines(std::string_view text, std::uint64_t fileBytes) {
     struct Where {
         KeyTable::View table;
         Key* keys;
-        // A key's first record in the file goes to the touched list without
-        // a jump on whether it is the first: every record writes its key at
-        // the next place, and only a record that finds the key untouched
-        // moves on from it (a key whose records sum back to zero is listed
-        // again). The list's last place is written at most, whatever the
-        // sums' bits say (a count held there tells endFile to go through all
-        // keys).
+        // While the records list their keys, a key's first record in the
+        // file goes to the touched list without a jump on whether it is the
+        // first: every record writes its key at the next place, and only a
+        // record that finds the key untouched moves on from it (a key whose
+        // records sum back to zero is listed again). The list's last place is
+        // written at most, whatever the sums' bits say (a count held there
+        // tells endFile to go through all keys).
         std::uint32_t* touched;
         std::size_t touchedLast;
     };
@@ -190,6 +192,7 @@ void KeySums::addLines(std::string_view text, std::uint64_t fileBytes) {
                      touched_.empty() ? 0 : touched_.size() - 1};
     };
     Where at = where();
+    const bool listing = listing_;
     std::size_t touchedCount = touchedCount_;
     // Two batches in flight: while the records of one are added, the keys
     // that the slots of the next lead to are on their way. A key the
@@ -208,7 +211,8 @@ void KeySums::addLines(std::string_view text, std::uint64_t fileBytes) {
             if (p.likely != KeyTable::kNone) prefetchWhole(keys + p.likely);
         }
     };
-    auto addRecords = [&](const Pending* batch, std::size_t count) {
+    // A loop for each way, so that records that list nothing test nothing.
+    auto addRecordsListing = [&](const Pending* batch, std::size_t count, auto lists) {
         Where w = at;
         std::size_t listed = touchedCount;
         for (std::size_t i = 0; i < count; ++i) {
@@ -219,13 +223,24 @@ void KeySums::addLines(std::string_view text, std::uint64_t fileBytes) {
                 w = where();
             }
             Key& key = w.keys[n];
-            const bool first = untouched(key.sum);
-            key.sum += p.quantity;
-            w.touched[listed] = n;
-            listed = std::min(listed + (first ? 1 : 0), w.touchedLast);
+            if constexpr (lists) {
+                const bool first = untouched(key.sum);
+                key.sum += p.quantity;
+                w.touched[listed] = n;
+                listed = std::min(listed + (first ? 1 : 0), w.touchedLast);
+            } else {
+                key.sum += p.quantity;
+            }
         }
         at = w;
         touchedCount = listed;
+    };
+    auto addRecords = [&](const Pending* batch, std::size_t count) {
+        if (listing) {
+            addRecordsListing(batch, count, std::true_type{});
+        } else {
+            addRecordsListing(batch, count, std::false_type{});
+        }
     };
     forEachPaddedRecord(text, [&](std::string_view key, double quantity) VT_RECORD_CALLBACK {
         Pending& p = filling[waiting++];
@@ -260,43 +275,47 @@ void KeySums::endFile(std::uint32_t file) {
     // The report shows a value for each key and file: more of them than a
     // size can count is a report beyond any memory.
     const std::size_t cells = perFile_ ? sizeProduct(keys_.size(), files_) : 0;
-    if (dense_) {
-        // Rows while they cost no more than the input read so far, and no
-        // more than twice the sums one by one would (8 bytes a row's sum
-        // against 16 a sum with its file).
-        entries_ = roomSum(entries_, touchedCount_);
-        const std::size_t limit =
-            std::max<std::size_t>(bytesAdded_, std::size_t{1} << 16) / sizeof(double);
-        if (cells > limit ||
-            sizeProduct(keys_.size(), file + std::size_t{1}) > roomProduct(entries_, 2)) {
-            makeSparse(file);
-        } else if (rows_.size() < cells) {
-            // Room for as many keys as their array has.
-            if (rows_.capacity() < cells)
-                rows_.reserve(
-                    std::max(cells, std::min(roomProduct(keys_.capacity(), files_), limit)));
-            rows_.resize(cells);
-            rowKeys_ = keys_.size();
+    // Rows while they cost no more than the input read so far, and no more
+    // than twice the sums one by one would (8 bytes a row's sum against 16
+    // a sum with its file; that is seen once the file's keys are counted).
+    const std::size_t limit =
+        std::max<std::size_t>(bytesAdded_, std::size_t{1} << 16) / sizeof(double);
+    if (dense_ && cells > limit) makeSparse(file);
+    if (dense_ && rows_.size() < cells) {
+        // Room for as many keys as their array has.
+        if (rows_.capacity() < cells)
+            rows_.reserve(std::max(cells, std::min(roomProduct(keys_.capacity(), files_), limit)));
+        rows_.resize(cells);
+        rowKeys_ = keys_.size();
+    }
+    Key* const keys = keys_.data();
+    if (perFile_ && !dense_) {
+        std::size_t inFile = touchedCount_;
+        if (!listing_) {
+            inFile = 0;
+            for (std::size_t n = 0; n < keys_.size(); ++n) inFile += untouched(keys[n].sum) ? 0 : 1;
+        }
+        if (columns_.capacity() < sizeSum(columns_.size(), inFile)) {
+            // As much room as the files left would need if each held as many
+            // keys as this one: files alike take it once, not again and
+            // again. That room is a guess: where memory refuses it, the
+            // arrays grow.
+            const std::size_t need = columns_.size() + inFile;
+            const std::size_t hint = roomSum(need, roomProduct(inFile, files_ - file - 1));
+            reserveAhead(columnKeys_, need, hint);
+            reserveAhead(columns_, need, hint);
         }
     }
-    if (perFile_ && !dense_ && columns_.capacity() < sizeSum(columns_.size(), touchedCount_)) {
-        // As much room as the files left would need if each held as many
-        // keys as this one: files alike take it once, not again and again.
-        // That room is a guess: where memory refuses it, the arrays grow.
-        const std::size_t need = columns_.size() + touchedCount_;
-        const std::size_t hint = roomSum(need, roomProduct(touchedCount_, files_ - file - 1));
-        reserveAhead(columnKeys_, need, hint);
-        reserveAhead(columns_, need, hint);
-    }
     std::string text;
-    Key* const keys = keys_.data();
     double* const totals = totals_.data();
     const bool inRows = perFile_ && dense_;
     ShownSum* const rows = rows_.data();
+    std::size_t taken = 0;
     auto take = [&](std::uint32_t n) {
         ShownSum shown;
         totals[n] += readBack(keys[n].sum, text, shown);
         keys[n].sum = 0.0;
+        ++taken;
         if (inRows) {
             rows[std::size_t{n} * files_ + file] = shown;
         } else if (perFile_) {
@@ -304,15 +323,22 @@ void KeySums::endFile(std::uint32_t file) {
             columns_.push_back(Column::of(file, shown));
         }
     };
-    // When most keys are in the file, all of them go in number order, so
-    // that the arrays are read and written front to back.
-    const bool all = roomProduct(touchedCount_, 4) >= keys_.size();
+    // All keys, in number order so that the arrays are read and written
+    // front to back, when the records kept no list or most keys are in it.
+    const bool all = !listing_ || roomProduct(touchedCount_, 4) >= keys_.size();
     const std::size_t count = all ? keys_.size() : touchedCount_;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t n = all ? static_cast<std::uint32_t>(i) : touched_[i];
         if (!untouched(keys[n].sum)) take(n);
     }
     touchedCount_ = 0;
+    entries_ = roomSum(entries_, taken);
+    if (dense_ && sizeProduct(keys_.size(), file + std::size_t{1}) > roomProduct(entries_, 2))
+        makeSparse(file + 1);
+    // The next file likely holds about as many of the keys as this one.
+    listing_ = roomProduct(taken, 4) < keys_.size();
+    if (listing_ && touched_.size() <= keys_.capacity())
+        touched_.resize(sizeSum(keys_.capacity(), 1));
 }
 
 void KeySums::makeSparse(std::uint32_t lastFile) {

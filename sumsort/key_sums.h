@@ -124,9 +124,13 @@ class KeySums {
     // Until finishFiles(), which moves them into the keys.
     std::vector<double> totals_;
     std::size_t longest_ = 0;
-    // The keys of the file being added, in first appearance: the first
-    // touchedCount_ of touched_, which number() keeps longer than keys_ can
-    // grow without moving.
+    // Whether the records of the file being added list its keys: only
+    // where the file before held under a quarter of all keys (a first file
+    // holds all it has), since otherwise its end goes through all keys.
+    bool listing_ = false;
+    // The list: the keys of the file in first appearance, the first
+    // touchedCount_ of touched_, which findOrAdd() keeps longer than keys_
+    // can grow without moving while the records list.
     std::vector<std::uint32_t> touched_;
     std::size_t touchedCount_ = 0;
     // Per-file sums, while few keys are missing from the files: a row of
