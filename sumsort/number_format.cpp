@@ -75,13 +75,6 @@ std::uint64_t seventeenDigits(double value, int& scale) {
     return n;
 }
 
-// How many decimal digits |x| has, 1 for 0 (1233 / 4096 is just above
-// log10 2).
-int decimalDigits(std::uint64_t x) {
-    const int digits = (static_cast<int>(std::bit_width(x)) * 1233) >> 12;
-    return std::max(digits + (x >= kPowersOfTenInt[static_cast<std::size_t>(digits)] ? 1 : 0), 1);
-}
-
 }  // namespace
 
 std::uint64_t hundredthsOfSeventeenDigits(double magnitude) {
@@ -94,32 +87,51 @@ std::uint64_t hundredthsOfSeventeenDigits(double magnitude) {
     return hundredths;
 }
 
+namespace {
+
+// |x| / 100, and the rest in |rest|: in 32 bits where |x| fits them, which
+// a 32-bit processor divides by one multiplication (64 bits take several).
+std::uint64_t divideByHundred(std::uint64_t x, std::uint32_t& rest) {
+    if (x <= 0xFFFFFFFFu) {
+        const auto narrow = static_cast<std::uint32_t>(x);
+        rest = narrow % 100;
+        return narrow / 100;
+    }
+    rest = static_cast<std::uint32_t>(x % 100);
+    return x / 100;
+}
+
+}  // namespace
+
 char* writeHundredths(char* out, bool negative, std::uint64_t hundredths) {
-    *out = '-';
-    out += negative ? 1 : 0;
     static constexpr char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    std::uint64_t whole = hundredths / 100;
-    const auto cents = static_cast<std::size_t>(hundredths % 100);
-    const int digits = decimalDigits(whole);
-    char* const end = out + digits;
-    // From the last, two at a time.
-    char* p = end;
+    // From the last digit back, two at a time, into |text|, which is then
+    // copied whole: a copy of a fixed size costs less than counting the
+    // digits first.
+    char text[2 * kTwoDecimalsRoom];
+    char* const end = text + kTwoDecimalsRoom;
+    char* p = end - 3;
+    std::uint32_t pair = 0;
+    std::uint64_t whole = divideByHundred(hundredths, pair);
+    std::memcpy(p + 1, kPairs + 2 * pair, 2);
+    *p = '.';
     while (whole >= 100) {
+        whole = divideByHundred(whole, pair);
         p -= 2;
-        std::memcpy(p, kPairs + 2 * (whole % 100), 2);
-        whole /= 100;
+        std::memcpy(p, kPairs + 2 * pair, 2);
     }
     if (whole >= 10) {
-        std::memcpy(p - 2, kPairs + 2 * whole, 2);
+        p -= 2;
+        std::memcpy(p, kPairs + 2 * whole, 2);
     } else {
-        p[-1] = static_cast<char>('0' + whole);
+        *--p = static_cast<char>('0' + whole);
     }
-    end[0] = '.';
-    std::memcpy(end + 1, kPairs + 2 * cents, 2);
-    return end + 3;
+    if (negative) *--p = '-';
+    std::memcpy(out, p, kTwoDecimalsRoom);
+    return out + (end - p);
 }
 
 char* writeTwoDecimals(char* out, double value) {
