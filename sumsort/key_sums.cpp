@@ -212,7 +212,7 @@ void KeySums::addLines(std::string_view text, std::uint64_t fileBytes) {
         }
     };
     // A loop for each way, so that records that list nothing test nothing.
-    auto addRecordsListing = [&](const Pending* batch, std::size_t count, auto lists) {
+    auto addBatch = [&](const Pending* batch, std::size_t count, auto lists) {
         Where w = at;
         std::size_t listed = touchedCount;
         for (std::size_t i = 0; i < count; ++i) {
@@ -237,9 +237,9 @@ void KeySums::addLines(std::string_view text, std::uint64_t fileBytes) {
     };
     auto addRecords = [&](const Pending* batch, std::size_t count) {
         if (listing) {
-            addRecordsListing(batch, count, std::true_type{});
+            addBatch(batch, count, std::true_type{});
         } else {
-            addRecordsListing(batch, count, std::false_type{});
+            addBatch(batch, count, std::false_type{});
         }
     };
     forEachPaddedRecord(text, [&](std::string_view key, double quantity) VT_RECORD_CALLBACK {
@@ -289,7 +289,10 @@ void KeySums::endFile(std::uint32_t file) {
         rowKeys_ = keys_.size();
     }
     Key* const keys = keys_.data();
-    if (perFile_ && !dense_) {
+    // The keys of an unlisted file are counted first only where the columns
+    // may lack room for them.
+    if (perFile_ && !dense_ &&
+        columns_.capacity() < sizeSum(columns_.size(), listing_ ? touchedCount_ : keys_.size())) {
         std::size_t inFile = touchedCount_;
         if (!listing_) {
             inFile = 0;
@@ -336,9 +339,10 @@ void KeySums::endFile(std::uint32_t file) {
     if (dense_ && sizeProduct(keys_.size(), file + std::size_t{1}) > roomProduct(entries_, 2))
         makeSparse(file + 1);
     // The next file likely holds about as many of the keys as this one.
-    listing_ = roomProduct(taken, 4) < keys_.size();
-    if (listing_ && touched_.size() <= keys_.capacity())
+    const bool listNext = file + std::size_t{1} < files_ && roomProduct(taken, 4) < keys_.size();
+    if (listNext && touched_.size() <= keys_.capacity())
         touched_.resize(sizeSum(keys_.capacity(), 1));
+    listing_ = listNext;
 }
 
 void KeySums::makeSparse(std::uint32_t lastFile) {
@@ -347,8 +351,8 @@ void KeySums::makeSparse(std::uint32_t lastFile) {
     dense_ = false;
     std::size_t count = 0;
     for (const ShownSum shown : rows_) count += shown.isZero() ? 0 : 1;
-    columnKeys_.reserve(sizeSum(count, touchedCount_));
-    columns_.reserve(sizeSum(count, touchedCount_));
+    columnKeys_.reserve(count);
+    columns_.reserve(count);
     for (std::uint32_t f = 0; f < lastFile; ++f) {
         for (std::size_t n = 0; n < rowKeys_; ++n) {
             const ShownSum v = rows_[n * files_ + f];

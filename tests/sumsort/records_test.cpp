@@ -236,36 +236,42 @@ TEST(KeySums, ManyKeys) {
 TEST(KeySums, SumsThatComeBackToZeroInAFile) {
     // A file's sum that comes back to zero shows as 0.00, and the records
     // after it go on from there: in files whose ends go through all keys and
-    // in files whose records list their keys (the third and the fourth,
-    // each after a file that holds few of the keys). In the fourth "k" comes
-    // back to zero far more often than there are keys, which the list cannot
-    // hold; "z" sums to zero and is in no other file.
+    // in files whose records list their keys (the third to the fifth, each
+    // after a file that holds few of the keys). In the fourth "k" comes back
+    // to zero far more often than there are keys, which the list cannot
+    // hold; "z" sums to zero and is in no other file. The fifth adds many
+    // keys while it lists them, past the room its list had.
     auto hundredths = [](std::uint64_t h) { return vt::ShownSum::ofHundredths(h, false); };
     struct Expected {
         std::string key;
         double total;
-        vt::ShownSum columns[4];
+        vt::ShownSum columns[5];
     };
     std::vector<Expected> expected = {
-        {"a", 3.0, {hundredths(100), hundredths(200), {}, {}}},
+        {"a", 4.0, {hundredths(100), hundredths(200), {}, hundredths(100), {}}},
         {"b", 0.0, {}},
-        {"c", 1.0, {hundredths(100), {}, {}, {}}},
-        {"e", 1.5, {hundredths(100), {}, hundredths(50), {}}},
-        {"k", 3.25, {hundredths(300), {}, {}, hundredths(25)}},
+        {"c", 1.0, {hundredths(100), {}, {}, {}, {}}},
+        {"e", 1.5, {hundredths(100), {}, hundredths(50), {}, {}}},
+        {"k", 3.25, {hundredths(300), {}, {}, hundredths(25), {}}},
         {"z", 0.0, {}},
     };
     std::string first = "k 5\nk -5\nk 3\na 1\nb -2\nb 2\nc 1\ne 1\n";
     for (int i = 0; i < 20; ++i) {
-        expected.push_back({"x" + std::to_string(i), 1.0, {hundredths(100), {}, {}, {}}});
+        expected.push_back({"x" + std::to_string(i), 1.0, {hundredths(100), {}, {}, {}, {}}});
         first += expected.back().key + " 1\n";
     }
     std::string fourth;
     for (int i = 0; i < 1000; ++i) fourth += "k 1\nk -1\n";
-    fourth += "k 0.25\n";
+    fourth += "a 1\nk 0.25\n";
+    std::string fifth;
+    for (int i = 0; i < 300; ++i) {
+        expected.push_back({"n" + std::to_string(i), 1.0, {{}, {}, {}, {}, hundredths(100)}});
+        fifth += expected.back().key + " 1\n";
+    }
     const std::string files[] = {first, "a 2\nc 1\nc -1\n", "e 4\ne -4\ne 0.5\nz -0\nz 2\nz -2\n",
-                                 fourth};
-    vt::KeySums sums(true, 4);
-    for (std::uint32_t f = 0; f < 4; ++f) {
+                                 fourth, fifth};
+    vt::KeySums sums(true, 5);
+    for (std::uint32_t f = 0; f < 5; ++f) {
         const PaddedText file(files[f]);
         sums.addLines(file.text(), file.text().size());
         sums.endFile(f);
@@ -280,9 +286,9 @@ TEST(KeySums, SumsThatComeBackToZeroInAFile) {
         ASSERT_LT(place, order.size()) << e.key;
         EXPECT_EQ(sums.total(order[place]), e.total) << e.key;
         EXPECT_FALSE(std::signbit(sums.total(order[place]))) << e.key;
-        vt::ShownSum shown[4];
+        vt::ShownSum shown[5];
         sums.columnsOf(place, order[place], shown);
-        for (int f = 0; f < 4; ++f)
+        for (int f = 0; f < 5; ++f)
             EXPECT_EQ(shown[f].bits(), e.columns[f].bits()) << e.key << " in file " << f;
     }
 }
