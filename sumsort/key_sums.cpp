@@ -144,6 +144,10 @@ void KeySums::sizeTable(std::uint64_t firstFileBytes) {
     }
 }
 
+void KeySums::roomToList() {
+    if (touched_.size() <= keys_.capacity()) touched_.resize(sizeSum(keys_.capacity(), 1));
+}
+
 std::uint32_t KeySums::findOrAdd(const Pending& p) {
     // Room first: once the table holds a new key, its text and sums follow
     // without failing.
@@ -153,8 +157,7 @@ std::uint32_t KeySums::findOrAdd(const Pending& p) {
         throw std::length_error("too many keys");
     makeRoomForOne(keys_);
     makeRoomForOne(totals_);
-    if (listing_ && touched_.size() <= keys_.capacity())
-        touched_.resize(sizeSum(keys_.capacity(), 1));
+    if (listing_) roomToList();
     reserveText(p.length);
     const std::uint32_t number =
         table_.findOrAdd(p.hash, next, [&](std::uint32_t n) { return same(keys_[n], p); });
@@ -289,25 +292,22 @@ void KeySums::endFile(std::uint32_t file) {
         rowKeys_ = keys_.size();
     }
     Key* const keys = keys_.data();
-    // The keys of an unlisted file are counted first only where the columns
-    // may lack room for them.
-    if (perFile_ && !dense_ &&
-        columns_.capacity() < sizeSum(columns_.size(), listing_ ? touchedCount_ : keys_.size())) {
-        std::size_t inFile = touchedCount_;
-        if (!listing_) {
-            inFile = 0;
-            for (std::size_t n = 0; n < keys_.size(); ++n) inFile += untouched(keys[n].sum) ? 0 : 1;
-        }
-        if (columns_.capacity() < sizeSum(columns_.size(), inFile)) {
-            // As much room as the files left would need if each held as many
-            // keys as this one: files alike take it once, not again and
-            // again. That room is a guess: where memory refuses it, the
-            // arrays grow.
-            const std::size_t need = columns_.size() + inFile;
-            const std::size_t hint = roomSum(need, roomProduct(inFile, files_ - file - 1));
-            reserveAhead(columnKeys_, need, hint);
-            reserveAhead(columns_, need, hint);
-        }
+    // The keys of the file: those listed, or at most all keys; those of an
+    // unlisted file are counted only where the columns may lack room for all.
+    std::size_t inFile = listing_ ? touchedCount_ : keys_.size();
+    const auto lacksRoom = [&] { return columns_.capacity() < sizeSum(columns_.size(), inFile); };
+    if (perFile_ && !dense_ && !listing_ && lacksRoom()) {
+        inFile = 0;
+        for (std::size_t n = 0; n < keys_.size(); ++n) inFile += untouched(keys[n].sum) ? 0 : 1;
+    }
+    if (perFile_ && !dense_ && lacksRoom()) {
+        // As much room as the files left would need if each held as many
+        // keys as this one: files alike take it once, not again and again.
+        // That room is a guess: where memory refuses it, the arrays grow.
+        const std::size_t need = columns_.size() + inFile;
+        const std::size_t hint = roomSum(need, roomProduct(inFile, files_ - file - 1));
+        reserveAhead(columnKeys_, need, hint);
+        reserveAhead(columns_, need, hint);
     }
     std::string text;
     double* const totals = totals_.data();
@@ -340,8 +340,7 @@ void KeySums::endFile(std::uint32_t file) {
         makeSparse(file + 1);
     // The next file likely holds about as many of the keys as this one.
     const bool listNext = file + std::size_t{1} < files_ && roomProduct(taken, 4) < keys_.size();
-    if (listNext && touched_.size() <= keys_.capacity())
-        touched_.resize(sizeSum(keys_.capacity(), 1));
+    if (listNext) roomToList();
     listing_ = listNext;
 }
 

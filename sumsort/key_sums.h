@@ -111,6 +111,8 @@ class KeySums {
     // likely holds.
     void sizeTable(std::uint64_t firstFileBytes);
     void reserveText(std::size_t length);
+    // Keeps touched_ longer than keys_ can grow without moving.
+    void roomToList();
     void appendText(const char* text, std::size_t length);
 
     bool perFile_;
@@ -129,8 +131,8 @@ class KeySums {
     // holds all it has), since otherwise its end goes through all keys.
     bool listing_ = false;
     // The list: the keys of the file in first appearance, the first
-    // touchedCount_ of touched_, which endFile() and findOrAdd() keep longer
-    // than keys_ can grow without moving while the records list.
+    // touchedCount_ of touched_, with room (roomToList()) while the records
+    // list.
     std::vector<std::uint32_t> touched_;
     std::size_t touchedCount_ = 0;
     // Per-file sums, while few keys are missing from the files: a row of

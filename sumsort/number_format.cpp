@@ -75,20 +75,6 @@ std::uint64_t seventeenDigits(double value, int& scale) {
     return n;
 }
 
-}  // namespace
-
-std::uint64_t hundredthsOfSeventeenDigits(double magnitude) {
-    int scale = 0;
-    const std::uint64_t n = seventeenDigits(magnitude, scale);
-    // Hundredths, and the third decimal that rounds them.
-    const std::uint64_t divisor = kPowersOfTenInt[static_cast<std::size_t>(scale - 2)];
-    std::uint64_t hundredths = n / divisor;
-    if (scale > 2 && n / (divisor / 10) % 10 >= 5) ++hundredths;
-    return hundredths;
-}
-
-namespace {
-
 // |x| / 100, and the rest in |rest|: in 32 bits where |x| fits them, which
 // a 32-bit processor divides by one multiplication (64 bits take several).
 std::uint64_t divideByHundred(std::uint64_t x, std::uint32_t& rest) {
@@ -102,6 +88,16 @@ std::uint64_t divideByHundred(std::uint64_t x, std::uint32_t& rest) {
 }
 
 }  // namespace
+
+std::uint64_t hundredthsOfSeventeenDigits(double magnitude) {
+    int scale = 0;
+    const std::uint64_t n = seventeenDigits(magnitude, scale);
+    // Hundredths, and the third decimal that rounds them.
+    const std::uint64_t divisor = kPowersOfTenInt[static_cast<std::size_t>(scale - 2)];
+    std::uint64_t hundredths = n / divisor;
+    if (scale > 2 && n / (divisor / 10) % 10 >= 5) ++hundredths;
+    return hundredths;
+}
 
 char* writeHundredths(char* out, bool negative, std::uint64_t hundredths) {
     static constexpr char kPairs[] =
