@@ -394,43 +394,30 @@ void KeySums::finishAdding() {
 }
 
 std::vector<std::uint32_t> KeySums::keyOrder() const {
-    // Each key's sort form once, its first 8 characters packed for quick
-    // comparison (in two halves, so that an entry takes 12 bytes).
+    // Each key's sort head, packed for quick comparison (in two halves, so
+    // that an entry takes 12 bytes).
     struct Entry {
         std::uint32_t high;
         std::uint32_t low;
         std::uint32_t key;
         std::uint64_t head() const { return std::uint64_t{high} << 32 | low; }
     };
-    std::string forms;
-    std::vector<std::uint32_t> formStart;
-    formStart.reserve(keyCount() + 1);
-    // A form is its key and at most 4 characters more; places in |forms| are
-    // of 32 bits.
-    const std::size_t formBytes = sizeSum(textBytes_, sizeProduct(keyCount(), 4));
-    if (formBytes > 0xFFFFFFFFu) throw std::length_error("too many keys");
-    forms.reserve(formBytes);
     std::vector<Entry> entries(keyCount());
     for (std::uint32_t k = 0; k < keyCount(); ++k) {
-        formStart.push_back(static_cast<std::uint32_t>(forms.size()));
-        appendKeySortForm(forms, key(k));
-        const std::uint64_t head = sortHead(std::string_view(forms).substr(formStart.back()));
+        const std::uint64_t head = keySortHead(key(k));
         entries[k] = {static_cast<std::uint32_t>(head >> 32), static_cast<std::uint32_t>(head), k};
     }
-    formStart.push_back(static_cast<std::uint32_t>(forms.size()));
-    auto formOf = [&](std::uint32_t k) {
-        return std::string_view(forms).substr(formStart[k], formStart[k + 1] - formStart[k]);
-    };
     // By head first, a byte at a time from the last (a pass is left out
     // where all heads have the same byte), then each run of equal heads by
-    // the whole form and the key.
+    // the rest of the form and the key.
     {
         // The counts of every byte of the heads in one pass over them.
         std::vector<std::uint32_t> counts(8 * 256, 0);
         for (const Entry& e : entries) {
-            const std::uint64_t head = e.head();
-            for (std::size_t byte = 0; byte < 8; ++byte)
-                ++counts[byte * 256 + ((head >> (8 * byte)) & 0xFF)];
+            for (std::size_t byte = 0; byte < 4; ++byte) {
+                ++counts[byte * 256 + ((e.low >> (8 * byte)) & 0xFF)];
+                ++counts[(byte + 4) * 256 + ((e.high >> (8 * byte)) & 0xFF)];
+            }
         }
         std::vector<Entry> sorted(entries.size());
         for (std::size_t byte = 0; byte < 8; ++byte) {
@@ -438,8 +425,11 @@ std::vector<std::uint32_t> KeySums::keyOrder() const {
             if (std::find(count, count + 256, entries.size()) != count + 256) continue;
             std::uint32_t place = 0;
             for (std::size_t b = 0; b < 256; ++b) place += std::exchange(count[b], place);
-            const int shift = static_cast<int>(8 * byte);
-            for (const Entry& e : entries) sorted[count[(e.head() >> shift) & 0xFF]++] = e;
+            // A byte of one half: shifts of 32 bits, which a 32-bit processor makes at once.
+            const bool high = byte >= 4;
+            const int shift = static_cast<int>(8 * (byte % 4));
+            for (const Entry& e : entries)
+                sorted[count[((high ? e.high : e.low) >> shift) & 0xFF]++] = e;
             entries.swap(sorted);
         }
     }
@@ -450,7 +440,8 @@ std::vector<std::uint32_t> KeySums::keyOrder() const {
             std::sort(entries.begin() + static_cast<std::ptrdiff_t>(from),
                       entries.begin() + static_cast<std::ptrdiff_t>(to),
                       [&](const Entry& a, const Entry& b) {
-                          const int c = formOf(a.key).compare(formOf(b.key));
+                          const int c =
+                              compareSortRests(keySortRest(key(a.key)), keySortRest(key(b.key)));
                           if (c != 0) return c < 0;
                           return key(a.key) < key(b.key);
                       });

@@ -85,6 +85,8 @@ double parseSum(std::string_view text) {
     return parseQuantity(text);
 }
 
+namespace {
+
 void appendKeySortForm(std::string& out, std::string_view key) {
     const FormShape shape = shapeOf(key);
     const std::size_t base = out.size();
@@ -100,19 +102,76 @@ void appendKeySortForm(std::string& out, std::string_view key) {
     if (!shape.suffix) out += '0';
 }
 
+}  // namespace
+
 std::string keySortForm(std::string_view record) {
     std::string form;
     appendKeySortForm(form, keyOf(record));
     return form;
 }
 
-std::uint64_t sortHead(std::string_view form) {
-    std::uint64_t head = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-        const auto c = i < form.size() ? static_cast<unsigned char>(form[i]) : 0u;
-        head = head << 8 | c;
+namespace {
+
+constexpr std::size_t kHeadSize = 8;
+
+// How much of |key| its form's head holds, and whether the closing "0"
+// stands in the head too.
+struct HeadShare {
+    std::size_t fromKey;
+    bool closing;
+};
+
+HeadShare headShare(const FormShape& shape, std::string_view key) {
+    const std::size_t fromKey = std::min(key.size(), kHeadSize - shape.filler);
+    return {fromKey, !shape.suffix && fromKey == key.size() && shape.filler + fromKey < kHeadSize};
+}
+
+}  // namespace
+
+std::uint64_t keySortHead(std::string_view key) {
+    const FormShape shape = shapeOf(key);
+    const HeadShare share = headShare(shape, key);
+    unsigned char head[kHeadSize] = {};
+    std::fill(head, head + shape.filler, '!');
+    std::copy_n(key.data(), share.fromKey, head + shape.filler);
+    std::size_t size = shape.filler + share.fromKey;
+    if (share.closing) head[size++] = '0';
+    // The closing "0" never stands among the first three characters, whose
+    // leading zero the form turns to 'z' as keySortForm does.
+    for (std::size_t i = 0; i < 3 && i < size; ++i) {
+        if (head[i] == '!') continue;
+        if (head[i] == '0') std::fill(head, head + i + 1, 'z');
+        break;
     }
-    return head;
+    // Packed in halves of 32 bits, as a 32-bit processor does it at once.
+    auto half = [&head](std::size_t at) {
+        return std::uint32_t{head[at]} << 24 | std::uint32_t{head[at + 1]} << 16 |
+               std::uint32_t{head[at + 2]} << 8 | head[at + 3];
+    };
+    return std::uint64_t{half(0)} << 32 | half(4);
+}
+
+KeySortRest keySortRest(std::string_view key) {
+    const FormShape shape = shapeOf(key);
+    const HeadShare share = headShare(shape, key);
+    return {key.substr(share.fromKey), !shape.suffix && !share.closing};
+}
+
+int compareSortRests(const KeySortRest& a, const KeySortRest& b) {
+    const std::size_t common = std::min(a.chars.size(), b.chars.size());
+    if (const int c = a.chars.substr(0, common).compare(b.chars.substr(0, common)); c != 0)
+        return c;
+    // Past the shorter rest: its closing "0" or its end, against the other's.
+    auto at = [](const KeySortRest& r, std::size_t i) -> int {
+        if (i < r.chars.size()) return static_cast<unsigned char>(r.chars[i]);
+        return i == r.chars.size() && r.closing ? '0' : -1;
+    };
+    for (std::size_t i = common;; ++i) {
+        const int x = at(a, i);
+        const int y = at(b, i);
+        if (x != y) return x < y ? -1 : 1;
+        if (x < 0) return 0;
+    }
 }
 
 }  // namespace vt

@@ -39,11 +39,22 @@ double parseSum(std::string_view text);
 // The empty key's form is "!!!0".
 std::string keySortForm(std::string_view record);
 
-// Appends the sort form of |key| (a key, not a record) to |out|.
-void appendKeySortForm(std::string& out, std::string_view key);
+// The sort form of |key| (a key, not a record) in two parts, for ordering
+// keys without making their forms. Its head: its first 8 characters packed
+// big-endian (zeros after a shorter form), so that comparing heads compares
+// those characters.
+std::uint64_t keySortHead(std::string_view key);
 
-// The first 8 characters of a sort form packed big-endian (zeros after a
-// shorter form), so that comparing heads compares those characters.
-std::uint64_t sortHead(std::string_view form);
+// And what follows them: the key's characters |chars|, then, when
+// |closing|, the closing "0".
+struct KeySortRest {
+    std::string_view chars;
+    bool closing;
+};
+KeySortRest keySortRest(std::string_view key);
+
+// Compares the rests of two sort forms as their characters compare: below
+// 0, 0 or above 0.
+int compareSortRests(const KeySortRest& a, const KeySortRest& b);
 
 }  // namespace vt

@@ -56,6 +56,27 @@ TEST(KeySortForm, WorkedExamples) {
     }
 }
 
+TEST(KeySortForm, HeadAndRestSplitItAfterItsEighthCharacter) {
+    // Keys of every length up to 12 from characters that the form's rules
+    // treat apart: so the closing "0" and the filler fall at each place.
+    const std::string alphabet = "0!9az\x9A";
+    std::mt19937 random(7);
+    for (int i = 0; i < 3000; ++i) {
+        std::string key;
+        const std::size_t length = random() % 13;
+        for (std::size_t c = 0; c < length; ++c) key += alphabet[random() % alphabet.size()];
+        const std::string form = keySortForm(key);
+        const vt::KeySortRest rest = vt::keySortRest(key);
+        std::uint64_t head = 0;
+        for (std::size_t c = 0; c < 8; ++c)
+            head = head << 8 | (c < form.size() ? static_cast<unsigned char>(form[c]) : 0u);
+        EXPECT_EQ(vt::keySortHead(key), head) << "key " << key;
+        EXPECT_EQ(std::string(rest.chars) + (rest.closing ? "0" : ""),
+                  form.size() > 8 ? form.substr(8) : "")
+            << "key " << key;
+    }
+}
+
 // A quantity file's text with the 8 readable bytes after it that the
 // summation's scans need.
 class PaddedText {
@@ -104,11 +125,13 @@ TEST(KeyOrder, EqualFormsByKeyTextAndFormsPastTheirFirstEightCharacters) {
               (std::vector<std::string>{"za",
                                         "\x9A"
                                         "a"}));
-    // Forms that agree in their first eight characters, and one that ends
+    // Forms that agree in their first eight characters (one closed by its
+    // "0" just after them, below the '!' of another), and one that ends
     // within them.
     EXPECT_EQ(
-        sortedKeys({"12345678b", "123456789", "12345678a", "1234567", "12345678"}),
-        (std::vector<std::string>{"1234567", "12345678", "123456789", "12345678a", "12345678b"}));
+        sortedKeys({"12345678b", "123456789", "12345678a", "1234567", "12345678", "12345678!"}),
+        (std::vector<std::string>{"1234567", "12345678!", "12345678", "123456789", "12345678a",
+                                  "12345678b"}));
 }
 
 TEST(KeyOrder, AgreesWithComparingFormsThenKeysOnRandomKeys) {
