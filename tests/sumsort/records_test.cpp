@@ -19,6 +19,20 @@ namespace {
 
 using vt::keySortForm;
 
+// |count| keys of up to 12 characters from |alphabet|, at random: few
+// characters, so that forms and their first bytes often agree.
+std::vector<std::string> randomKeys(const std::string& alphabet, unsigned seed, int count) {
+    std::mt19937 random(seed);
+    std::vector<std::string> keys;
+    for (int i = 0; i < count; ++i) {
+        std::string key;
+        const std::size_t length = random() % 13;
+        for (std::size_t c = 0; c < length; ++c) key += alphabet[random() % alphabet.size()];
+        keys.push_back(key);
+    }
+    return keys;
+}
+
 TEST(KeySortForm, WorkedExamples) {
     const struct {
         const char* key;
@@ -59,12 +73,7 @@ TEST(KeySortForm, WorkedExamples) {
 TEST(KeySortForm, HeadAndRestSplitItAfterItsEighthCharacter) {
     // Keys of every length up to 12 from characters that the form's rules
     // treat apart: so the closing "0" and the filler fall at each place.
-    const std::string alphabet = "0!9az\x9A";
-    std::mt19937 random(7);
-    for (int i = 0; i < 3000; ++i) {
-        std::string key;
-        const std::size_t length = random() % 13;
-        for (std::size_t c = 0; c < length; ++c) key += alphabet[random() % alphabet.size()];
+    for (const std::string& key : randomKeys("0!9az\x9A", 7, 3000)) {
         const std::string form = keySortForm(key);
         const vt::KeySortRest rest = vt::keySortRest(key);
         std::uint64_t head = 0;
@@ -135,16 +144,7 @@ TEST(KeyOrder, EqualFormsByKeyTextAndFormsPastTheirFirstEightCharacters) {
 }
 
 TEST(KeyOrder, AgreesWithComparingFormsThenKeysOnRandomKeys) {
-    // Few characters, so that forms and their first bytes often agree.
-    const std::string alphabet = "0!9az\x9A\xFF";
-    std::mt19937 random(99);
-    std::vector<std::string> keys;
-    for (int i = 0; i < 5000; ++i) {
-        std::string key;
-        const std::size_t length = random() % 13;
-        for (std::size_t c = 0; c < length; ++c) key += alphabet[random() % alphabet.size()];
-        keys.push_back(key);
-    }
+    const std::vector<std::string> keys = randomKeys("0!9az\x9A\xFF", 99, 5000);
     std::vector<std::string> expected = keys;
     std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
         const int c = keySortForm(a).compare(keySortForm(b));
