@@ -32,6 +32,35 @@ FormShape shapeOf(std::string_view key) {
     return {filler, suffix, filler + key.size() + (suffix ? 0 : 1)};
 }
 
+void appendKeySortForm(std::string& out, std::string_view key) {
+    const FormShape shape = shapeOf(key);
+    const std::size_t base = out.size();
+    out.append(shape.filler, '!');
+    out.append(key);
+    for (std::size_t i = base; i < base + 3 && i < out.size(); ++i) {
+        if (out[i] == '!') continue;
+        if (out[i] == '0')
+            std::fill(out.begin() + static_cast<std::ptrdiff_t>(base),
+                      out.begin() + static_cast<std::ptrdiff_t>(i + 1), 'z');
+        break;
+    }
+    if (!shape.suffix) out += '0';
+}
+
+constexpr std::size_t kHeadSize = 8;
+
+// How much of |key| its form's head holds, and whether the closing "0"
+// stands in the head too.
+struct HeadShare {
+    std::size_t fromKey;
+    bool closing;
+};
+
+HeadShare headShare(const FormShape& shape, std::string_view key) {
+    const std::size_t fromKey = std::min(key.size(), kHeadSize - shape.filler);
+    return {fromKey, !shape.suffix && fromKey == key.size() && shape.filler + fromKey < kHeadSize};
+}
+
 }  // namespace
 
 double parseQuantity(std::string_view text) {
@@ -85,48 +114,11 @@ double parseSum(std::string_view text) {
     return parseQuantity(text);
 }
 
-namespace {
-
-void appendKeySortForm(std::string& out, std::string_view key) {
-    const FormShape shape = shapeOf(key);
-    const std::size_t base = out.size();
-    out.append(shape.filler, '!');
-    out.append(key);
-    for (std::size_t i = base; i < base + 3 && i < out.size(); ++i) {
-        if (out[i] == '!') continue;
-        if (out[i] == '0')
-            std::fill(out.begin() + static_cast<std::ptrdiff_t>(base),
-                      out.begin() + static_cast<std::ptrdiff_t>(i + 1), 'z');
-        break;
-    }
-    if (!shape.suffix) out += '0';
-}
-
-}  // namespace
-
 std::string keySortForm(std::string_view record) {
     std::string form;
     appendKeySortForm(form, keyOf(record));
     return form;
 }
-
-namespace {
-
-constexpr std::size_t kHeadSize = 8;
-
-// How much of |key| its form's head holds, and whether the closing "0"
-// stands in the head too.
-struct HeadShare {
-    std::size_t fromKey;
-    bool closing;
-};
-
-HeadShare headShare(const FormShape& shape, std::string_view key) {
-    const std::size_t fromKey = std::min(key.size(), kHeadSize - shape.filler);
-    return {fromKey, !shape.suffix && fromKey == key.size() && shape.filler + fromKey < kHeadSize};
-}
-
-}  // namespace
 
 std::uint64_t keySortHead(std::string_view key) {
     const FormShape shape = shapeOf(key);
