@@ -22,14 +22,13 @@ std::string_view keyOf(std::string_view record) { return record.substr(0, record
 struct FormShape {
     std::size_t filler;
     bool suffix;
-    std::size_t size;
 };
 
 FormShape shapeOf(std::string_view key) {
     const bool suffix = !key.empty() && static_cast<unsigned char>(key.back()) > '9';
     const std::size_t numeric = key.size() - (suffix ? 1 : 0);
     const std::size_t filler = numeric < 3 ? 3 - numeric : 0;
-    return {filler, suffix, filler + key.size() + (suffix ? 0 : 1)};
+    return {filler, suffix};
 }
 
 void appendKeySortForm(std::string& out, std::string_view key) {
