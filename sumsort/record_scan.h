@@ -74,6 +74,12 @@ inline std::uint64_t bytesEqual(std::uint64_t w, char c) {
     return (x - kOnes) & ~x & (kOnes << 7);
 }
 
+// The high bit of each byte of |w| below |c| (at most 0x80), exact up to
+// the first such byte in memory order; bytes after it may be marked too.
+inline std::uint64_t bytesBelow(std::uint64_t w, char c) {
+    return (w - kOnes * static_cast<unsigned char>(c)) & ~w & (kOnes << 7);
+}
+
 }  // namespace record_scan
 
 // Marks a callback of forEachPaddedRecord, written after its parameter
@@ -91,22 +97,36 @@ inline std::uint64_t bytesEqual(std::uint64_t w, char c) {
 // line ends.
 template <typename Fn>
 void forEachPaddedRecord(std::string_view text, Fn&& fn) {
+    using record_scan::bytesBelow;
     using record_scan::bytesEqual;
     const char* p = text.data();
     const char* const last = p + text.size();
     while (p < last) {
         const char* const start = p;
-        // The first space or line feed, or |last|.
+        // The first space or line feed, or |last|: the first byte below '!'
+        // (one test a word where two would find the two), and where that is
+        // neither, the two looked for again.
         const char* hit = p;
         for (;;) {
-            const std::uint64_t w = loadWord(hit);
-            const std::uint64_t found = bytesEqual(w, ' ') | bytesEqual(w, '\n');
+            const std::uint64_t found = bytesBelow(loadWord(hit), '!');
             if (found != 0) {
                 hit += std::countr_zero(found) >> 3;
                 break;
             }
             hit += 8;
             if (hit >= last) break;
+        }
+        if (hit < last && *hit != ' ' && *hit != '\n') {
+            for (hit = p;;) {
+                const std::uint64_t w = loadWord(hit);
+                const std::uint64_t found = bytesEqual(w, ' ') | bytesEqual(w, '\n');
+                if (found != 0) {
+                    hit += std::countr_zero(found) >> 3;
+                    break;
+                }
+                hit += 8;
+                if (hit >= last) break;
+            }
         }
         if (hit >= last) {
             fn(std::string_view(start, static_cast<std::size_t>(last - start)), 0.0);

@@ -82,6 +82,9 @@ TEST(RecordScan, AgreesWithTheLinesOnATable) {
         "1234567890123456 3\n12345678901234567 4",
         "12345678901234567",
         std::string("nul\0key 4\r\n", 11),
+        // Bytes below the space in keys, in the first word and past it.
+        "tab\tkey 5\r\n",
+        "longer-key\x01x 6\r\n",
     };
     // Padding of zeros, of the start of more records, and of line ends that
     // would end a text's last line if they counted.
