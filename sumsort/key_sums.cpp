@@ -203,7 +203,9 @@ void KeySums::addLines(std::string_view text, std::uint64_t fileBytes) {
     Pending batches[2][kRecordBatch];
     Pending* filling = batches[0];
     Pending* ahead = batches[1];
-    std::size_t waiting = 0;
+    // The next record's place in the batch being filled, and its end.
+    Pending* next = filling;
+    Pending* fillEnd = filling + kRecordBatch;
     std::size_t aheadCount = 0;
     auto fetchKeys = [&](Pending* batch, std::size_t count) {
         const KeyTable::View table = at.table;
@@ -246,7 +248,7 @@ void KeySums::addLines(std::string_view text, std::uint64_t fileBytes) {
         }
     };
     forEachPaddedRecord(text, [&](std::string_view key, double quantity) VT_RECORD_CALLBACK {
-        Pending& p = filling[waiting++];
+        Pending& p = *next++;
         const std::size_t length = key.size();
         p.text = key.data();
         p.length = static_cast<std::uint32_t>(length);
@@ -260,14 +262,16 @@ void KeySums::addLines(std::string_view text, std::uint64_t fileBytes) {
         p.hash = length < 16 ? shortKeyHash(p.head, p.rest, length) : paddedKeyHash(key);
         p.quantity = quantity;
         at.table.prefetch(p.hash);
-        if (waiting == kRecordBatch) {
-            fetchKeys(filling, waiting);
+        if (next == fillEnd) {
+            fetchKeys(filling, kRecordBatch);
             addRecords(ahead, aheadCount);
             std::swap(filling, ahead);
-            aheadCount = waiting;
-            waiting = 0;
+            aheadCount = kRecordBatch;
+            next = filling;
+            fillEnd = filling + kRecordBatch;
         }
     });
+    const auto waiting = static_cast<std::size_t>(next - filling);
     fetchKeys(filling, waiting);
     addRecords(ahead, aheadCount);
     addRecords(filling, waiting);

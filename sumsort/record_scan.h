@@ -116,7 +116,7 @@ void forEachPaddedRecord(std::string_view text, Fn&& fn) {
             hit += 8;
             if (hit >= last) break;
         }
-        if (hit < last && *hit != ' ' && *hit != '\n') {
+        if (*hit != ' ' && hit < last && *hit != '\n') {
             for (hit = p;;) {
                 const std::uint64_t w = loadWord(hit);
                 const std::uint64_t found = bytesEqual(w, ' ') | bytesEqual(w, '\n');
