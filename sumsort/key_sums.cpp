@@ -255,7 +255,7 @@ void KeySums::addLines(std::string_view text, std::uint64_t fileBytes) {
         // The key's first 16 bytes as two words (zeros past its end), and
         // from them its hash when they are all of it.
         const std::uint64_t first = loadWord(key.data());
-        p.head = length >= 8 ? first : first & ((std::uint64_t{1} << (8 * length)) - 1);
+        p.head = length >= 8 ? first : firstBytes(first, length);
         p.rest = length <= 8    ? 0
                  : length >= 16 ? loadWord(key.data() + 8)
                                 : key_hash::paddedTail(key.data() + 8, length - 8);

@@ -43,7 +43,7 @@ inline std::uint64_t tail(const char* p, std::size_t rest) {
 // The same for |rest| up to 8, when at least 8 bytes can be read at |p|
 // (the bytes past the key do not count).
 inline std::uint64_t paddedTail(const char* p, std::size_t rest) {
-    return rest == 0 ? 0 : loadWord(p) & (~std::uint64_t{0} >> (64 - 8 * rest));
+    return firstBytes(loadWord(p), rest);
 }
 
 inline std::uint64_t step(std::uint64_t h, std::uint64_t w) {

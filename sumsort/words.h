@@ -24,4 +24,20 @@ inline std::uint64_t loadWord(const char* p) {
     return w;
 }
 
+// |w| with only its first |n| bytes (n up to 8) in memory order, the rest
+// zero: a mask from a table, where a shift by a varying count takes several
+// steps on a 32-bit processor.
+inline std::uint64_t firstBytes(std::uint64_t w, std::size_t n) {
+    static constexpr std::uint64_t kMasks[] = {0,
+                                               0xFF,
+                                               0xFFFF,
+                                               0xFFFFFF,
+                                               0xFFFFFFFF,
+                                               0xFFFFFFFFFF,
+                                               0xFFFFFFFFFFFF,
+                                               0xFFFFFFFFFFFFFF,
+                                               0xFFFFFFFFFFFFFFFF};
+    return w & kMasks[n];
+}
+
 }  // namespace vt
