@@ -9,6 +9,7 @@
 // (PrefixHasher): a catalogue line names keys at many lengths.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -50,10 +51,23 @@ inline std::uint64_t step(std::uint64_t h, std::uint64_t w) {
     return ((h << 23 | h >> 41) ^ w) * 0x9E3779B97F4A7C15u;
 }
 
+constexpr std::uint64_t kLengthFactor = 0xC2B2AE3D27D4EB4Fu;
+
+// length * kLengthFactor for the lengths of most keys, from a table: a
+// 64-bit product takes three multiplications on a 32-bit processor.
+constexpr auto kLengthMixes = [] {
+    std::array<std::uint64_t, 16> mixes{};
+    for (std::size_t length = 0; length < mixes.size(); ++length)
+        mixes[length] = length * kLengthFactor;
+    return mixes;
+}();
+
 // The hash of a key of |length| bytes from the state after its whole words
 // and the word of its last bytes (tail()).
 inline std::uint64_t finish(std::uint64_t h, std::uint64_t last, std::size_t length) {
-    h = step(h, last) ^ static_cast<std::uint64_t>(length) * 0xC2B2AE3D27D4EB4Fu;
+    h = step(h, last) ^
+        (length < kLengthMixes.size() ? kLengthMixes[length]
+                                      : static_cast<std::uint64_t>(length) * kLengthFactor);
     return h ^ h >> 32;
 }
 
