@@ -80,6 +80,18 @@ inline std::uint64_t bytesBelow(std::uint64_t w, char c) {
     return (w - kOnes * static_cast<unsigned char>(c)) & ~w & (kOnes << 7);
 }
 
+// The first byte from |p| on that |marks| marks, a word at a time, or a
+// place at or past |last| where none before it is.
+template <typename Marks>
+const char* firstMarked(const char* p, const char* last, Marks marks) {
+    for (;;) {
+        const std::uint64_t found = marks(loadWord(p));
+        if (found != 0) return p + (std::countr_zero(found) >> 3);
+        p += 8;
+        if (p >= last) return p;
+    }
+}
+
 }  // namespace record_scan
 
 // Marks a callback of forEachPaddedRecord, written after its parameter
@@ -99,6 +111,7 @@ template <typename Fn>
 void forEachPaddedRecord(std::string_view text, Fn&& fn) {
     using record_scan::bytesBelow;
     using record_scan::bytesEqual;
+    using record_scan::firstMarked;
     const char* p = text.data();
     const char* const last = p + text.size();
     while (p < last) {
@@ -106,27 +119,10 @@ void forEachPaddedRecord(std::string_view text, Fn&& fn) {
         // The first space or line feed, or |last|: the first byte below '!'
         // (one test a word where two would find the two), and where that is
         // neither, the two looked for again.
-        const char* hit = p;
-        for (;;) {
-            const std::uint64_t found = bytesBelow(loadWord(hit), '!');
-            if (found != 0) {
-                hit += std::countr_zero(found) >> 3;
-                break;
-            }
-            hit += 8;
-            if (hit >= last) break;
-        }
+        const char* hit = firstMarked(p, last, [](std::uint64_t w) { return bytesBelow(w, '!'); });
         if (*hit != ' ' && hit < last && *hit != '\n') {
-            for (hit = p;;) {
-                const std::uint64_t w = loadWord(hit);
-                const std::uint64_t found = bytesEqual(w, ' ') | bytesEqual(w, '\n');
-                if (found != 0) {
-                    hit += std::countr_zero(found) >> 3;
-                    break;
-                }
-                hit += 8;
-                if (hit >= last) break;
-            }
+            hit = firstMarked(
+                p, last, [](std::uint64_t w) { return bytesEqual(w, ' ') | bytesEqual(w, '\n'); });
         }
         if (hit >= last) {
             fn(std::string_view(start, static_cast<std::size_t>(last - start)), 0.0);
