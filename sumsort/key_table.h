@@ -51,11 +51,11 @@ inline std::uint64_t step(std::uint64_t h, std::uint64_t w) {
     return ((h << 23 | h >> 41) ^ w) * 0x9E3779B97F4A7C15u;
 }
 
-constexpr std::uint64_t kLengthFactor = 0xC2B2AE3D27D4EB4Fu;
+inline constexpr std::uint64_t kLengthFactor = 0xC2B2AE3D27D4EB4Fu;
 
 // length * kLengthFactor for the lengths of most keys, from a table: a
 // 64-bit product takes three multiplications on a 32-bit processor.
-constexpr auto kLengthMixes = [] {
+inline constexpr auto kLengthMixes = [] {
     std::array<std::uint64_t, 16> mixes{};
     for (std::size_t length = 0; length < mixes.size(); ++length)
         mixes[length] = length * kLengthFactor;

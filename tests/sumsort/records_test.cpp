@@ -135,7 +135,7 @@ TEST(KeyOrder, EqualFormsByKeyTextAndFormsPastTheirFirstEightCharacters) {
                                         "\x9A"
                                         "a"}));
     // Forms that agree in their first eight characters (one closed by its
-    // "0" just after them, below the '!' of another), and one that ends
+    // "0" just after them, above the '!' of another), and one that ends
     // within them.
     EXPECT_EQ(
         sortedKeys({"12345678b", "123456789", "12345678a", "1234567", "12345678", "12345678!"}),
@@ -144,7 +144,14 @@ TEST(KeyOrder, EqualFormsByKeyTextAndFormsPastTheirFirstEightCharacters) {
 }
 
 TEST(KeyOrder, AgreesWithComparingFormsThenKeysOnRandomKeys) {
-    const std::vector<std::string> keys = randomKeys("0!9az\x9A\xFF", 99, 5000);
+    std::vector<std::string> keys = randomKeys("0!9az\x9A\xFF", 99, 5000);
+    // And keys whose forms share their first eight characters or more, so
+    // that the rests decide: short tails of characters about the closing
+    // "0" ('/' just below it) after long common prefixes.
+    const std::vector<std::string> tails = randomKeys("0/!9a", 5, 3000);
+    const std::string prefixes[] = {"1234567", "12345678", "123456789", "0123456", "12a4567"};
+    for (std::size_t i = 0; i < tails.size(); ++i)
+        keys.push_back(prefixes[i % std::size(prefixes)] + tails[i].substr(0, 3));
     std::vector<std::string> expected = keys;
     std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
         const int c = keySortForm(a).compare(keySortForm(b));
