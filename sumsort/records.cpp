@@ -31,18 +31,23 @@ FormShape shapeOf(std::string_view key) {
     return {filler, suffix};
 }
 
+// Among the first three of the |size| characters at |form|, '!' is passed
+// over; if the first other one is '0', it and all before it become 'z'.
+template <typename Char>
+void zeroToZ(Char* form, std::size_t size) {
+    for (std::size_t i = 0; i < 3 && i < size; ++i) {
+        if (form[i] == '!') continue;
+        if (form[i] == '0') std::fill(form, form + i + 1, 'z');
+        break;
+    }
+}
+
 void appendKeySortForm(std::string& out, std::string_view key) {
     const FormShape shape = shapeOf(key);
     const std::size_t base = out.size();
     out.append(shape.filler, '!');
     out.append(key);
-    for (std::size_t i = base; i < base + 3 && i < out.size(); ++i) {
-        if (out[i] == '!') continue;
-        if (out[i] == '0')
-            std::fill(out.begin() + static_cast<std::ptrdiff_t>(base),
-                      out.begin() + static_cast<std::ptrdiff_t>(i + 1), 'z');
-        break;
-    }
+    zeroToZ(out.data() + base, out.size() - base);
     if (!shape.suffix) out += '0';
 }
 
@@ -52,7 +57,7 @@ constexpr std::size_t kHeadSize = 8;
 // stands in the head too.
 struct HeadShare {
     std::size_t fromKey;
-    bool closing;
+    bool closingInHead;
 };
 
 HeadShare headShare(const FormShape& shape, std::string_view key) {
@@ -126,14 +131,9 @@ std::uint64_t keySortHead(std::string_view key) {
     std::fill(head, head + shape.filler, '!');
     std::copy_n(key.data(), share.fromKey, head + shape.filler);
     std::size_t size = shape.filler + share.fromKey;
-    if (share.closing) head[size++] = '0';
-    // The closing "0" never stands among the first three characters, whose
-    // leading zero the form turns to 'z' as keySortForm does.
-    for (std::size_t i = 0; i < 3 && i < size; ++i) {
-        if (head[i] == '!') continue;
-        if (head[i] == '0') std::fill(head, head + i + 1, 'z');
-        break;
-    }
+    if (share.closingInHead) head[size++] = '0';
+    // The closing "0" never stands among the first three characters.
+    zeroToZ(head, size);
     // Packed in halves of 32 bits, as a 32-bit processor does it at once.
     auto half = [&head](std::size_t at) {
         return std::uint32_t{head[at]} << 24 | std::uint32_t{head[at + 1]} << 16 |
@@ -145,7 +145,7 @@ std::uint64_t keySortHead(std::string_view key) {
 KeySortRest keySortRest(std::string_view key) {
     const FormShape shape = shapeOf(key);
     const HeadShare share = headShare(shape, key);
-    return {key.substr(share.fromKey), !shape.suffix && !share.closing};
+    return {key.substr(share.fromKey), !shape.suffix && !share.closingInHead};
 }
 
 int compareSortRests(const KeySortRest& a, const KeySortRest& b) {
